@@ -1,0 +1,229 @@
+// preconfig.txt: the LOAD/SET command language that opens the display and
+// loads every resource of the production.
+#include "audio/music.h"
+#include "config/config_line.h"
+#include "core/demo.h"
+#include "core/log.h"
+#include "platform/display.h"
+#include "platform/gl_extensions.h"
+#include "platform/text_file.h"
+#include "scene/scene.h"
+#include "timeline/event_script.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+static bool Is(const char* word, const char* keyword) { return strcasecmp(word, keyword) == 0; }
+
+template <typename T>
+static T* FindByName(T* const* registry, uint32_t count, const char* name, const char* (*nameOf)(const T*))
+{
+    if (!name)
+        return nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+        if (strcasecmp(nameOf(registry[i]), name) == 0)
+            return registry[i];
+    return nullptr;
+}
+
+static const char* SceneName(const Scene* s) { return s->info.name; }
+
+Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
+
+// Layers, off-screen buffers and particle systems are registered by their
+// own subsystems; until one is, its registry stays empty and lookups fail.
+Layer2D* Demo::FindLayer(const char* name) const { return nullptr; }
+PBuffer* Demo::FindPBuffer(const char* name) const { return nullptr; }
+ParticleSystem* Demo::FindParticleSystem(const char* name) const { return nullptr; }
+
+static int lineNumber = 0;
+
+static void ConfigError(const char* what, const char* detail)
+{
+    fprintf(stderr, "preconfig.txt:%d: %s%s%s\n", lineNumber, what, detail && *detail ? ": " : "",
+            detail ? detail : "");
+}
+
+void Demo::RunConfigScript(const char* path)
+{
+    FILE* f = OpenTextFile(path);
+    if (!f) {
+        fprintf(stderr, "tesmar: cannot open the configuration \"%s\" in the working directory\n", path);
+        ExitDemo(EXIT_CONFIG_ERROR);
+    }
+    lineNumber = 0;
+    char line[CONFIG_LINE_MAX + 1];
+    for (;;) {
+        if (!fgets(line, sizeof line, f) || feof(f))
+            break;  // a last line without its terminator is not run
+        ++lineNumber;
+        size_t n = strlen(line);
+        if (n > 0 && line[n - 1] != '\n') {
+            // Longer than a line may be: skip the rest of it and refuse it.
+            int c;
+            while ((c = fgetc(f)) != EOF && c != '\n') {
+            }
+            ConfigError("line longer than 149 characters, ignored", nullptr);
+            if (c == EOF)
+                break;
+            continue;
+        }
+        ExecuteConfigLine(line);
+    }
+    fclose(f);
+
+    if (!display) {
+        fprintf(stderr, "tesmar: \"%s\" has no LOAD DISPLAY line; nothing can be shown\n", path);
+        ExitDemo(EXIT_CONFIG_ERROR);
+    }
+    // The blur buffer "PBUFFER" and its layer "LPBUFFER", and the per-buffer
+    // environment-map passes, are set up here once off-screen buffers exist.
+}
+
+static void OpenDisplay(Demo& demo, const ConfigLine& cl)
+{
+    uint32_t width = uint32_t(atoi(cl.Arg(1)));
+    uint32_t height = uint32_t(atoi(cl.Arg(2)));
+    uint32_t bpp = uint32_t(atoi(cl.Arg(3)));
+    bool fullscreen = Is(cl.Arg(4), "YES");
+    // A second DISPLAY replaces the first (SDL reopens its one window).
+    delete demo.display;
+    demo.display = new Display();
+    demo.display->Open(width, height, bpp, fullscreen);
+    LogLine("-> La inicializacion grafica fue correcta.\n");
+    LogLine("-> Inicializando fuentes.\n");
+    // The bitmap font is built here once it lands.
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1000000.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    if (!InitGLExtensions()) {
+        LogLine("Error al inicializar las extensiones GL\n");
+        fprintf(stderr, "tesmar: missing OpenGL extensions: %s\n", MissingGLExtensions());
+        ExitDemo(-1);
+    }
+}
+
+// Commands that create GL resources need the window's context.
+static bool NeedsDisplay(const ConfigLine& cl)
+{
+    if (!Is(cl.command, "LOAD"))
+        return false;
+    static const char* const kinds[] = {"ESCENA_ASE", "ESCENA_BIN", "LAYER2D", "PARTICULAS", "LOAD_SCREEN", "PBUFFER"};
+    for (const char* k : kinds)
+        if (Is(cl.object, k))
+            return true;
+    return false;
+}
+
+static void RunLoad(Demo& demo, const ConfigLine& cl)
+{
+    const char* object = cl.object;
+    if (Is(object, "DISPLAY")) {
+        OpenDisplay(demo, cl);
+    } else if (Is(object, "ESCENA_ASE")) {
+        demo.LoadAseScene(cl.Arg(1), cl.Arg(2));
+    } else if (Is(object, "ESCENA_BIN")) {
+        // BIN scenes load here once their reader lands.
+    } else if (Is(object, "LAYER2D") || Is(object, "PARTICULAS") || Is(object, "LOAD_SCREEN") ||
+               Is(object, "PBUFFER")) {
+        // Recognised; these take effect when their subsystems land.
+    } else if (Is(object, "SOUND")) {
+        if (demo.music) {  // a second SOUND replaces the first
+            demo.music->Release();
+            delete demo.music;
+        }
+        demo.music = new Music();
+        demo.music->Init(0);
+        demo.music->Load(cl.Arg(1));
+    } else if (Is(object, "SCRIPT")) {
+        if (strlen(cl.Arg(1)) > sizeof demo.scriptPath - 1) {
+            ConfigError("script file name longer than 255 characters, ignored", nullptr);
+            return;
+        }
+        demo.LoadScript(cl.Arg(1));
+        demo.eventScript->Next(&demo.currentEvent);
+    }
+}
+
+static void RunSetScene(Demo& demo, Scene* scene, const ConfigLine& cl)
+{
+    const char* attribute = cl.Arg(2);
+    if (Is(attribute, "FOG")) {
+        SceneInfo info = scene->GetInfo();
+        info.fogEnabled = 1;
+        info.fogStart = float(atof(cl.Arg(3)));
+        info.fogEnd = float(atof(cl.Arg(4)));
+        info.fogDensity = float(atof(cl.Arg(5)));
+        info.fogColour[0] = float(atof(cl.Arg(6)));
+        info.fogColour[1] = float(atof(cl.Arg(7)));
+        info.fogColour[2] = float(atof(cl.Arg(8)));
+        scene->SetInfo(info);
+    } else if (Is(attribute, "PBUFFER")) {
+        scene->SetPBuffer(demo.FindPBuffer(cl.Arg(3)));
+    } else if (Is(attribute, "CLEAR")) {
+        scene->SetClearBackground(Is(cl.Arg(3), "YES"));
+    }
+}
+
+void Demo::ExecuteConfigLine(char* line)
+{
+    ConfigLine cl;
+    switch (TokenizeConfigLine(line, &cl)) {
+    case ConfigLineStatus::Ok:
+        break;
+    case ConfigLineStatus::TooManyArgs:
+        ConfigError("more than 10 arguments, line ignored", nullptr);
+        return;
+    case ConfigLineStatus::ArgTooLong:
+        ConfigError("argument longer than 99 characters, line ignored", nullptr);
+        return;
+    default:
+        return;
+    }
+    if (NeedsDisplay(cl) && !display) {
+        ConfigError("LOAD DISPLAY must come before this line", cl.object);
+        ExitDemo(EXIT_CONFIG_ERROR);
+    }
+    if (Is(cl.command, "LOAD")) {
+        RunLoad(*this, cl);
+    } else if (Is(cl.object, "ESCENA")) {
+        if (Scene* scene = FindScene(cl.Arg(1)))
+            RunSetScene(*this, scene, cl);
+    }
+    // SET PARTICULAS and SET LAYER2D rows take effect when their subsystems land.
+}
+
+void Demo::SetupEnvironmentMaps()
+{
+    for (uint32_t s = 0; s < sceneCount; ++s) {
+        Scene* scene = scenes[s];
+        for (uint32_t m = 0; m < scene->materialCount; ++m) {
+            const Material& material = scene->materials[m];
+            uint32_t maps = material.info.textureCount < 2 ? material.info.textureCount : 2;
+            for (uint32_t t = 0; t < maps; ++t) {
+                const Texture& texture = material.maps[t];
+                if (!texture.sphereMap)
+                    continue;
+                glActiveTextureARB(GL_TEXTURE0_ARB);
+                texture.Bind();
+                glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+                glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+                glActiveTextureARB(GL_TEXTURE1_ARB);
+                texture.Bind();
+                glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+                glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+            }
+        }
+    }
+}

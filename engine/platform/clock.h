@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+// Where every Timer of the engine reads its time. The real source is the
+// monotonic clock; the capture tool installs a frame clock, and tests install
+// counters of their own (e.g. to drive a 32-bit tick-count wrap).
+struct TimeSource {
+    bool (*queryFrequency)(int64_t* ticksPerSecond);  // false: no high-resolution counter
+    int64_t (*queryCounter)();
+    uint32_t (*tickCountMs)();                         // millisecond tick count, wraps at 2^32
+};
+
+const TimeSource& CurrentTimeSource();
+void SetTimeSource(const TimeSource* source);  // null restores the real clock

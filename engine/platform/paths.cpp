@@ -1,0 +1,84 @@
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+static bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.empty() ? "." : path.c_str(), &st) == 0;
+}
+
+// Finds an entry of dir whose name equals component without regard to case.
+static bool FindCaseInsensitive(const std::string& dir, const std::string& component, std::string* found)
+{
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return false;
+    bool ok = false;
+    while (dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, component.c_str()) == 0) {
+            *found = e->d_name;
+            ok = true;
+            break;
+        }
+    }
+    closedir(d);
+    return ok;
+}
+
+std::string ResolvePath(const char* name)
+{
+    if (!name)
+        return std::string();
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.empty() || Exists(path))
+        return path;
+
+    // Walk the components, fixing the case of each one that does not exist as written.
+    std::string result;
+    size_t pos = 0;
+    if (path[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    bool matching = true;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos)
+            slash = path.size();
+        std::string component = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (component.empty()) {
+            if (slash == path.size())
+                break;
+            continue;
+        }
+        std::string dir = result;
+        std::string candidate = result.empty() || result.back() == '/' ? result + component : result + "/" + component;
+        if (matching && !Exists(candidate) && component != "." && component != "..") {
+            std::string found;
+            if (FindCaseInsensitive(dir.empty() ? "." : dir, component, &found))
+                candidate = result.empty() || result.back() == '/' ? result + found : result + "/" + found;
+            else
+                matching = false;  // the rest cannot exist; keep it as written
+        }
+        result = candidate;
+        if (slash == path.size())
+            break;
+    }
+    if (!path.empty() && path.back() == '/' && (result.empty() || result.back() != '/'))
+        result += '/';
+    return result;
+}
+
+FILE* OpenDataFile(const char* name, const char* mode)
+{
+    if (!name)
+        return nullptr;
+    return fopen(ResolvePath(name).c_str(), mode);
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+// The one path resolver for every file the data or the system names.
+// Backslashes become separators, and each component that does not exist as
+// written is matched without regard to ASCII letter case
+// ("DATA\texturas\font.jpg" finds data/texturas/font.jpg).
+// A name that matches nothing comes back with only its separators converted,
+// so that creating a new file works and error messages show a sensible path.
+std::string ResolvePath(const char* name);
+
+// fopen through the resolver.
+FILE* OpenDataFile(const char* name, const char* mode);

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+// One use of an image: the file it shows, the GL texture made of it and
+// whether loading was already attempted.
+struct Texture {
+    char fileName[256];
+    uint32_t glName;
+    uint8_t loaded;
+    uint8_t sphereMap;
+    float uTiling, vTiling;
+    float uOffset, vOffset;
+
+    // Tiling 1 and offset 0 unless the scene file gives them: the mesh set-up
+    // bakes them into texture coordinates, so they are never left unset.
+    Texture()
+        : fileName{}, glName(0), loaded(0), sphereMap(0), uTiling(1.0f), vTiling(1.0f), uOffset(0.0f), vOffset(0.0f)
+    {
+    }
+
+    void Load();                           // loads fileName once
+    void SetFileAndLoad(const char* name);  // copies the name (at most 255 chars), then Load
+    void Bind() const;                     // binds glName on the active unit when loaded
+    void Release();                        // deletes glName when loaded
+};
+
+// Turns an image file into a mipmapped GL texture. Holds no state.
+class TextureLoader {
+public:
+    // sphereMap exactly 1 asks for sphere-map texture generation on both units.
+    // Returns the GL texture name, or 0 on failure.
+    uint32_t LoadTexture(const char* fileName, uint8_t sphereMap);
+};

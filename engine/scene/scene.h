@@ -1,0 +1,306 @@
+#pragma once
+// The in-memory 3D scene: header block, mesh objects, materials, cameras and
+// lights, with the checked vectors the readers fill.
+#include "platform/timer.h"
+#include "render/texture.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class Display;
+class PBuffer;
+
+// Stored byte for byte as the BIN scene header.
+struct SceneInfo {
+    char name[255];
+    int32_t lastFrame;
+    int32_t frameSpeed;
+    int32_t ticksPerFrame;
+    float background[3];
+    float ambient[3];
+    float fogColour[4];
+    float fogDensity;
+    float fogEnd;
+    float fogStart;
+    uint8_t fogEnabled;
+
+    SceneInfo();
+};
+static_assert(sizeof(SceneInfo) == 324, "SceneInfo is stored byte for byte");
+
+struct MeshVertex {
+    float position[3];
+    float reserved[4];
+    float normal[3];
+    uint32_t faceUseCount;
+    uint32_t faceNormalFill;
+    float** faceNormals;  // owned: faceUseCount references to face normals
+
+    MeshVertex();
+};
+
+struct MeshFace {
+    int32_t vertexIndex[3];
+    MeshVertex* vertexPtr[3];
+    float normal[3];
+    float cornerNormal[3][3];
+
+    MeshFace();
+};
+
+struct TexVertex {
+    float u, v;
+    float tiledU, tiledV;
+
+    TexVertex() : u(0), v(0), tiledU(0), tiledV(0) {}
+};
+static_assert(sizeof(TexVertex) == 16, "TexVertex is stored byte for byte");
+
+struct TexFace {
+    int32_t vertexIndex[3];
+    TexVertex* vertexPtr[3];
+
+    TexFace();
+};
+
+// Stored byte for byte in BIN scenes.
+struct MaterialInfo {
+    char name[80];
+    int32_t number;
+    float ambient[4];
+    float diffuse[4];
+    float specular[4];
+    float selfIllum[3];
+    uint8_t twoSided;
+    uint32_t textureCount;
+    float shininess;
+    int32_t blendMode;
+
+    MaterialInfo();
+};
+static_assert(sizeof(MaterialInfo) == 160, "MaterialInfo is stored byte for byte");
+
+class Material {
+public:
+    Texture maps[2];
+    MaterialInfo info;
+
+    MaterialInfo GetInfo() const { return info; }
+    void SetInfo(const MaterialInfo& i) { info = i; }
+    Texture GetMap(int i) const { return maps[i]; }
+    void SetMap(int i, const Texture& t) { maps[i] = t; }
+    void SetName(const char* name);
+
+    void Apply() const;  // renderer
+};
+
+struct CameraKey {
+    float position[3];
+    float target[3];
+    float fieldOfView;
+    uint8_t filled;
+
+    CameraKey();
+};
+static_assert(sizeof(CameraKey) == 32, "CameraKey is stored byte for byte");
+
+class Camera {
+public:
+    CameraKey* samples;
+    uint32_t sampleCount;
+    CameraKey key;
+    float roll;
+
+    Camera();
+
+    void SetKey(const CameraKey& k) { key = k; }
+    CameraKey GetKey() const { return key; }
+    // Creates n default samples. Does not free an earlier array: callers
+    // allocate only while sampleCount is 0.
+    void AllocSamples(uint32_t n);
+    CameraKey GetSample(uint32_t i) const { return samples[i]; }
+    void SetSample(uint32_t i, const CameraKey& k) { samples[i] = k; }
+    uint32_t SampleCount() const { return sampleCount; }
+
+    // renderer
+    void Apply(float& frame) const;
+    float FieldOfViewAt(float& frame) const;
+};
+
+struct LightKey {
+    int32_t lightNumber;
+    float colour[4];
+    float position[4];
+
+    LightKey();
+};
+static_assert(sizeof(LightKey) == 36, "LightKey is stored byte for byte");
+
+class Light {
+public:
+    LightKey* samples;
+    uint32_t sampleCount;
+    LightKey key;
+    uint32_t flareTexture;
+    char flareFile[255];
+    uint8_t hasFlare;
+
+    Light();
+
+    void SetKey(const LightKey& k) { key = k; }
+    LightKey GetKey() const { return key; }
+    void AllocSamples(uint32_t n);
+    LightKey GetSample(uint32_t i) const { return samples[i]; }
+    void SetSample(uint32_t i, const LightKey& k) { samples[i] = k; }
+    uint32_t SampleCount() const { return sampleCount; }
+    void SetFlareFile(const char* name);
+
+    // renderer
+    void Apply(float& frame) const;
+    void DrawFlare(float& frame) const;  // lens flares
+};
+
+class GeomObject {
+public:
+    MeshVertex* vertices;
+    uint8_t verticesReady;
+    uint32_t vertexCount;
+    MeshFace* faces;
+    uint8_t facesReady;
+    uint32_t faceCount;
+    TexVertex* texVertices;
+    uint8_t texVerticesReady;
+    uint32_t texVertexCount;
+    TexFace* texFaces;
+    uint8_t texFacesReady;
+    uint32_t texFaceCount;
+    int32_t materialRef;
+    Material* material;
+    char name[256];
+    MeshVertex* savedVertices;
+    uint8_t verticesSaved;
+    float deformPhase;
+    uint8_t textured;
+    uint32_t deformFlags;
+    double deformFrequency, deformAmplitude, deformOffset, deformStep;
+    float spinAxis[3];
+    float spinAngle;
+    float spinSpeed;
+    float center[3];
+
+    GeomObject();
+
+    // Checked vectors (scene model).
+    void InitVertices(uint32_t count);
+    void InitFaces(uint32_t count);
+    void InitTexVertices(uint32_t count);
+    void InitTexFaces(uint32_t count);
+    void SetVertex(uint32_t index, const MeshVertex& v);
+    void SetFace(uint32_t index, const MeshFace& f);
+    void SetTexVertex(uint32_t index, const TexVertex& t);
+    void SetTexFace(uint32_t index, const TexFace& t);
+    MeshVertex GetVertex(uint32_t index) const;
+    MeshFace GetFace(uint32_t index) const;
+    TexVertex GetTexVertex(uint32_t index) const;
+    TexFace GetTexFace(uint32_t index) const;
+
+    uint32_t VertexCount() const { return vertexCount; }
+    uint32_t FaceCount() const { return faceCount; }
+    uint32_t TexVertexCount() const { return texVertexCount; }
+    uint32_t TexFaceCount() const { return texFaceCount; }
+    int32_t MaterialRef() const { return materialRef; }
+    void SetMaterialRef(int32_t ref) { materialRef = ref; }
+    void SetMaterial(Material* m) { material = m; }
+    void SetName(const char* name);
+    MeshVertex* VertexAddress(uint32_t index) { return &vertices[index]; }
+    TexVertex* TexVertexAddress(uint32_t index) { return &texVertices[index]; }
+
+    // Mesh processing and effects.
+    void CenterOnBounds();
+    void PrepareMesh();
+    void PrepareStoredMesh();
+    void SaveVertices();
+    void ComputeFaceNormals();
+    void AverageVertexNormals();
+    void Deform();
+    bool Release();
+
+    // renderer
+    void Draw();
+};
+
+class Scene {
+public:
+    SceneInfo info;
+    Display* display;
+    GeomObject* objects;
+    uint32_t objectCount;
+    uint8_t objectsReady;
+    Material* materials;
+    uint32_t materialCount;
+    uint8_t materialsReady;
+    Camera* cameras;
+    uint32_t cameraCount;
+    uint8_t camerasReady;
+    Light* lights;
+    uint32_t lightCount;
+    uint8_t lightsReady;
+    uint32_t currentCamera;
+    float currentFrame;
+    uint8_t clearBackground;
+    uint8_t clockStarted;
+    Timer clock;
+    uint8_t visible;
+    float frameTimeMs;
+    PBuffer* pbuffer;
+    uint8_t pbufferActive;
+    uint32_t translucentStart;
+    uint32_t opaqueCount;
+
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Checked vectors.
+    void InitObjects(uint32_t count);
+    void InitMaterials(uint32_t count);
+    void InitCameras(uint32_t count);
+    void InitLights(uint32_t count);
+    void SetObject(uint32_t index, const GeomObject& object);
+    void SetMaterial(uint32_t index, const Material& material);
+    void SetCamera(uint32_t index, const Camera& camera);
+    void SetLight(uint32_t index, const Light& light);
+
+    // Unchecked accessors.
+    uint32_t ObjectCount() const { return objectCount; }
+    uint32_t MaterialCount() const { return materialCount; }
+    uint32_t CameraCount() const { return cameraCount; }
+    uint32_t LightCount() const { return lightCount; }
+    GeomObject& Object(uint32_t i) { return objects[i]; }
+    Material& MaterialAt(uint32_t i) { return materials[i]; }
+    Camera& CameraAt(uint32_t i) { return cameras[i]; }
+    Light& LightAt(uint32_t i) { return lights[i]; }
+    SceneInfo GetInfo() const { return info; }
+    void SetInfo(const SceneInfo& i) { info = i; }
+
+    void SetName(const char* name);
+    void SetDisplay(Display* d) { display = d; }
+    void SetClearBackground(bool on) { clearBackground = on ? 1 : 0; }
+    void SetPBuffer(PBuffer* p) { pbuffer = p; }
+    void SetVisible(bool on) { visible = on ? 1 : 0; }
+    void SetCurrentCamera(uint32_t c) { currentCamera = c; }
+    void SetPBufferActive(bool on) { pbufferActive = on ? 1 : 0; }
+
+    void LinkMaterials();
+    bool Unload();  // true when anything was still loaded
+
+    // Scene loading.
+    void LoadTextures();
+
+    // renderer
+    void Update();
+    int Draw();
+    void ApplyCamera();
+    void ApplyFog() const;
+};

@@ -1,0 +1,25 @@
+#pragma once
+#include "timeline/script_event.h"
+
+#include <cstdint>
+
+// The time-sorted list of timeline events with its cursor.
+class EventScript {
+public:
+    ScriptEvent* events = nullptr;  // owned
+    uint32_t capacity = 0;
+    uint32_t count = 0;
+    uint32_t recordedCount = 0;
+    uint32_t cursor = 0;
+
+    EventScript() = default;
+    ~EventScript();
+    EventScript(const EventScript&) = delete;
+    EventScript& operator=(const EventScript&) = delete;
+
+    void Load(const char* path);
+    static void ParseEventLine(char* line, ScriptEvent* event);
+    void Sort();
+    bool Next(ScriptEvent* destination);  // false when exhausted
+    void SaveRecordedTimes(const char* path);
+};

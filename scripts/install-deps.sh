@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the benchmarks need.
+# Idempotent: packages already present are left alone; apt runs only if something is missing.
+set -e
+PKGS="build-essential cmake pkg-config git
+libsdl1.2-compat-dev libgl1-mesa-dev libglu1-mesa-dev libglew-dev libfreeimage-dev
+libsndfile1-dev libkissfft-dev libx11-dev libgtest-dev
+xvfb xauth xdotool x11-utils libgl1-mesa-dri
+libassimp-dev"
+missing=""
+for p in $PKGS; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "installing:$missing" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null

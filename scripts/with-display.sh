@@ -1,0 +1,7 @@
+#!/bin/sh
+# Runs a command with an X display: the user's own when $DISPLAY is set,
+# otherwise a private Xvfb started for the command and stopped after it.
+if [ -n "$DISPLAY" ]; then
+    exec "$@"
+fi
+exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX +render -noreset" "$@"
