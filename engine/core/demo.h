@@ -25,6 +25,9 @@ enum : uint32_t {
 // (missing preconfig.txt, no DISPLAY, a line needing the display before it).
 enum : int { EXIT_CONFIG_ERROR = 3 };
 
+// Exit status when a scene file named by the configuration cannot be opened.
+enum : int { EXIT_MISSING_FILE = 4 };
+
 class Demo {
 public:
     Scene* scenes[MAX_SCENES];
