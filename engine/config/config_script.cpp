@@ -40,42 +40,87 @@ Layer2D* Demo::FindLayer(const char* name) const { return nullptr; }
 PBuffer* Demo::FindPBuffer(const char* name) const { return nullptr; }
 ParticleSystem* Demo::FindParticleSystem(const char* name) const { return nullptr; }
 
+// Where the line being run came from, for the messages of refused lines.
+static char configPath[256] = "preconfig.txt";
 static int lineNumber = 0;
 
 static void ConfigError(const char* what, const char* detail)
 {
-    fprintf(stderr, "preconfig.txt:%d: %s%s%s\n", lineNumber, what, detail && *detail ? ": " : "",
+    fprintf(stderr, "%s:%d: %s%s%s\n", configPath, lineNumber, what, detail && *detail ? ": " : "",
             detail ? detail : "");
 }
 
-void Demo::RunConfigScript(const char* path)
+enum class ReadResult { Line, TooLong, End };
+
+// One line as fgets(buf, 150, f) reads it, the line feed kept. A line longer
+// than a line may be is consumed up to its line feed and refused whole.
+// End: the end of the file was reached while reading (a last line without a
+// terminator is never run, like one cut short by the end of the file).
+static ReadResult ReadConfigLine(FILE* f, char (&line)[CONFIG_LINE_MAX + 1])
+{
+    size_t n = 0;
+    bool tooLong = false;
+    for (;;) {
+        int c = getc(f);
+        if (c == EOF)
+            return ReadResult::End;
+        if (n < size_t(CONFIG_LINE_MAX))
+            line[n++] = char(c);
+        else
+            tooLong = true;
+        if (c == '\n')
+            break;
+    }
+    line[n] = '\0';
+    return tooLong ? ReadResult::TooLong : ReadResult::Line;
+}
+
+// The file being run. A line may end the process (a fatal start-up error);
+// the file is closed on the way out so that nothing of it is left behind.
+static FILE* openConfig = nullptr;
+
+static void CloseOpenConfig()
+{
+    if (openConfig) {
+        fclose(openConfig);
+        openConfig = nullptr;
+    }
+}
+
+bool Demo::RunConfigLines(const char* path)
 {
     FILE* f = OpenTextFile(path);
-    if (!f) {
-        fprintf(stderr, "tesmar: cannot open the configuration \"%s\" in the working directory\n", path);
-        ExitDemo(EXIT_CONFIG_ERROR);
-    }
+    if (!f)
+        return false;
+    static bool closeAtExit = atexit(CloseOpenConfig) == 0;
+    (void)closeAtExit;
+    openConfig = f;
+    snprintf(configPath, sizeof configPath, "%s", path);
     lineNumber = 0;
     char line[CONFIG_LINE_MAX + 1];
     for (;;) {
-        if (!fgets(line, sizeof line, f) || feof(f))
-            break;  // a last line without its terminator is not run
+        ReadResult r = ReadConfigLine(f, line);
+        if (r == ReadResult::End)
+            break;
         ++lineNumber;
-        size_t n = strlen(line);
-        if (n > 0 && line[n - 1] != '\n') {
-            // Longer than a line may be: skip the rest of it and refuse it.
-            int c;
-            while ((c = fgetc(f)) != EOF && c != '\n') {
-            }
+        if (r == ReadResult::TooLong) {
             ConfigError("line longer than 149 characters, ignored", nullptr);
-            if (c == EOF)
-                break;
             continue;
         }
         ExecuteConfigLine(line);
     }
-    fclose(f);
+    CloseOpenConfig();
+    snprintf(configPath, sizeof configPath, "%s", "preconfig.txt");
+    lineNumber = 0;
+    return true;
+}
 
+void Demo::RunConfigScript(const char* path)
+{
+    if (!RunConfigLines(path)) {
+        fprintf(stderr, "tesmar: cannot open the configuration \"%s\" in the working directory\n", path);
+        ExitDemo(EXIT_CONFIG_ERROR);
+    }
     if (!display) {
         fprintf(stderr, "tesmar: \"%s\" has no LOAD DISPLAY line; nothing can be shown\n", path);
         ExitDemo(EXIT_CONFIG_ERROR);
@@ -90,13 +135,22 @@ static void OpenDisplay(Demo& demo, const ConfigLine& cl)
     uint32_t height = uint32_t(atoi(cl.Arg(2)));
     uint32_t bpp = uint32_t(atoi(cl.Arg(3)));
     bool fullscreen = Is(cl.Arg(4), "YES");
-    // A second DISPLAY replaces the first (SDL reopens its one window).
-    delete demo.display;
-    demo.display = new Display();
+    // A second DISPLAY reopens the one Display in place: SDL replaces its
+    // window by the new video mode, and whatever keeps the Display's address
+    // stays valid. Textures and display lists belong to the window's GL
+    // context, which a new colour depth replaces, so once anything has been
+    // loaded into it the line is refused instead.
+    if (demo.display && (demo.sceneCount || demo.layerCount || demo.particleSystemCount || demo.pbufferCount)) {
+        ConfigError("the display is already open and holds loaded resources; second LOAD DISPLAY ignored", nullptr);
+        return;
+    }
+    if (!demo.display)
+        demo.display = new Display();
     demo.display->Open(width, height, bpp, fullscreen);
     LogLine("-> La inicializacion grafica fue correcta.\n");
     LogLine("-> Inicializando fuentes.\n");
-    // The bitmap font is built here once it lands.
+    // The bitmap font is built here once it lands (a second DISPLAY deletes
+    // the first font's display lists before building it again).
     glClearColor(0, 0, 0, 1);
     glClearDepth(1000000.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -126,6 +180,20 @@ static bool NeedsDisplay(const ConfigLine& cl)
     return false;
 }
 
+// A line that would overflow a registry is refused and the registry left as
+// it is. The last layer and off-screen buffer slots are kept for the blur
+// buffer "PBUFFER" and its layer "LPBUFFER", which the runner always adds.
+static bool RegistryFull(uint32_t count, uint32_t limit, const char* what, const char* object)
+{
+    if (count < limit)
+        return false;
+    char message[128];
+    snprintf(message, sizeof message, "no room for more %s (at most %u from the configuration), line ignored",
+             what, unsigned(limit));
+    ConfigError(message, object);
+    return true;
+}
+
 static void RunLoad(Demo& demo, const ConfigLine& cl)
 {
     const char* object = cl.object;
@@ -135,9 +203,18 @@ static void RunLoad(Demo& demo, const ConfigLine& cl)
         demo.LoadAseScene(cl.Arg(1), cl.Arg(2));
     } else if (Is(object, "ESCENA_BIN")) {
         // BIN scenes load here once their reader lands.
-    } else if (Is(object, "LAYER2D") || Is(object, "PARTICULAS") || Is(object, "LOAD_SCREEN") ||
-               Is(object, "PBUFFER")) {
-        // Recognised; these take effect when their subsystems land.
+    } else if (Is(object, "LAYER2D") || Is(object, "LOAD_SCREEN")) {
+        if (RegistryFull(demo.layerCount, MAX_LAYERS - 1, "layers", object))
+            return;
+        // Recognised; takes effect when the layers land.
+    } else if (Is(object, "PARTICULAS")) {
+        if (RegistryFull(demo.particleSystemCount, MAX_PARTICLE_SYSTEMS, "particle systems", object))
+            return;
+        // Recognised; takes effect when the particle systems land.
+    } else if (Is(object, "PBUFFER")) {
+        if (RegistryFull(demo.pbufferCount, MAX_PBUFFERS - 1, "off-screen buffers", object))
+            return;
+        // Recognised; takes effect when the off-screen buffers land.
     } else if (Is(object, "SOUND")) {
         if (demo.music) {  // a second SOUND replaces the first
             demo.music->Release();
@@ -151,8 +228,14 @@ static void RunLoad(Demo& demo, const ConfigLine& cl)
             ConfigError("script file name longer than 255 characters, ignored", nullptr);
             return;
         }
+        // A second SCRIPT releases the first; its events are dropped and the
+        // new script's first event (or none) becomes current.
+        delete demo.eventScript;
+        demo.eventScript = nullptr;
+        demo.currentEvent = ScriptEvent();
         demo.LoadScript(cl.Arg(1));
-        demo.eventScript->Next(&demo.currentEvent);
+        if (demo.eventScript)
+            demo.eventScript->Next(&demo.currentEvent);
     }
 }
 

@@ -29,13 +29,6 @@ Demo::~Demo()
         active = nullptr;
 }
 
-void ExitDemo(int status)
-{
-    fflush(stdout);
-    fflush(stderr);
-    exit(status);
-}
-
 void Demo::Startup()
 {
     LogLine("Tesmar Engine v2.0\n");
@@ -83,6 +76,12 @@ void Demo::RunFrameLoop()
 
 void Demo::Shutdown()
 {
+    // An exit status raised while releasing (a fatal data error) must not
+    // start the sequence again from the destructor.
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
     LogLine("-> Cerrando el sistema...\n");
     if (music)
         music->Release();
@@ -128,4 +127,5 @@ void Demo::Shutdown()
     }
     SDL_Quit();
     LogLine("===> Sistema cerrado correctamente.\n");
+    running = false;
 }

@@ -65,6 +65,9 @@ public:
 
     // Configuration script.
     void RunConfigScript(const char* path);
+    // Reads and runs every line of the file (no blur set-up, no checks after
+    // the last line); false when it cannot be opened.
+    bool RunConfigLines(const char* path);
     void ExecuteConfigLine(char* line);
     Scene* FindScene(const char* name) const;
     Layer2D* FindLayer(const char* name) const;

@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include "core/demo.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <SDL/SDL.h>
@@ -27,25 +29,36 @@ void Display::Open(uint32_t w, uint32_t h, uint32_t bpp, bool fs)
     if (fullscreen)
         flags |= SDL_FULLSCREEN;
 
-    // sdl12-compat would otherwise draw through a framebuffer object of its
-    // own; the engine reads back and switches contexts on the real window.
+    // sdl12-compat's OpenGL scaling would draw the window through a
+    // framebuffer object of its own, blitted to the window at each swap. The
+    // program turns it off itself (the user's environment does not decide):
+    // the window is exactly the size asked for, reading the back buffer reads
+    // the window, and the off-screen buffers' context switches come back to
+    // the window's own framebuffer 0, not to an object only SDL knows about.
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
 
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "Error inicializando SDL: %s\n", SDL_GetError());
-        exit(1);
+        ExitDemo(1);
     }
     char driver[64] = "";
     if (!SDL_VideoDriverName(driver, sizeof driver) || IsHeadlessDriver(driver)) {
         fprintf(stderr, "Error inicializando SDL: %s\n",
                 "no display available (no X server could be reached)");
         SDL_Quit();
-        exit(1);
+        ExitDemo(1);
     }
-    if (!SDL_SetVideoMode(int(width), int(height), int(bitsPerPixel), flags)) {
+    SDL_Surface* screen = SDL_SetVideoMode(int(width), int(height), int(bitsPerPixel), flags);
+    if (!screen) {
         fprintf(stderr, "No se pudo crear la pantalla OpenGL: %s\n", SDL_GetError());
         SDL_Quit();
-        exit(2);
+        ExitDemo(2);
+    }
+    // A size of 0 asks SDL for the desktop's size: keep the size it gave, or
+    // the viewport and projections would cover nothing.
+    if (width == 0 || height == 0) {
+        width = uint32_t(screen->w);
+        height = uint32_t(screen->h);
     }
     SDL_WM_SetCaption("Tesmar Engine", nullptr);
     SDL_ShowCursor(SDL_DISABLE);

@@ -10,8 +10,9 @@ static std::string missing;
 static void Require(bool present, const char* name)
 {
     if (!present) {
+        if (!missing.empty())
+            missing += ' ';
         missing += name;
-        missing += ' ';
     }
 }
 

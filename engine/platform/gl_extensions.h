@@ -6,5 +6,5 @@
 // Entry points are resolved through GLEW. Returns false when one is missing.
 bool InitGLExtensions();
 
-// The space-separated list of names that were found missing by the last check.
+// The names found missing by the last check, separated by spaces.
 const char* MissingGLExtensions();

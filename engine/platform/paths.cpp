@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,8 @@ static bool Exists(const std::string& path)
 }
 
 // Finds an entry of dir whose name equals component without regard to case.
+// When several do ("Data" and "DATA"), the same one is taken on every run:
+// the first in byte order, not the first the directory happens to list.
 static bool FindCaseInsensitive(const std::string& dir, const std::string& component, std::string* found)
 {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -18,10 +21,9 @@ static bool FindCaseInsensitive(const std::string& dir, const std::string& compo
         return false;
     bool ok = false;
     while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, component.c_str()) == 0) {
+        if (strcasecmp(e->d_name, component.c_str()) == 0 && (!ok || strcmp(e->d_name, found->c_str()) < 0)) {
             *found = e->d_name;
             ok = true;
-            break;
         }
     }
     closedir(d);

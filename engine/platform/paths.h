@@ -6,8 +6,10 @@
 // Backslashes become separators, and each component that does not exist as
 // written is matched without regard to ASCII letter case
 // ("DATA\texturas\font.jpg" finds data/texturas/font.jpg).
-// A name that matches nothing comes back with only its separators converted,
-// so that creating a new file works and error messages show a sensible path.
+// Components are matched from the left while they exist; from the first one
+// that matches nothing the rest comes back as written (separators converted),
+// so that creating a new file in an existing folder works and error messages
+// show a sensible path.
 std::string ResolvePath(const char* name);
 
 // fopen through the resolver.

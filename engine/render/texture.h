@@ -21,7 +21,7 @@ struct Texture {
     void Load();                           // loads fileName once
     void SetFileAndLoad(const char* name);  // copies the name (at most 255 chars), then Load
     void Bind() const;                     // binds glName on the active unit when loaded
-    void Release();                        // deletes glName when loaded
+    void Release();                        // deletes glName when loaded; glName becomes 0
 };
 
 // Turns an image file into a mipmapped GL texture. Holds no state.

@@ -155,8 +155,8 @@ public:
     uint32_t SampleCount() const { return sampleCount; }
     void SetFlareFile(const char* name);
 
-    // renderer
-    void Apply(float& frame) const;
+    // renderer; Apply keeps key.position on the track, where the flare is drawn
+    void Apply(float& frame);
     void DrawFlare(float& frame) const;  // lens flares
 };
 
@@ -190,7 +190,11 @@ public:
 
     GeomObject();
 
-    // Checked vectors (scene model).
+    // Checked vectors (scene model). A second Init* frees the old array and
+    // repoints (or empties) whatever pointed into it. Getters: a vector never
+    // created shows its box and ends the program with status 1; an index past
+    // the end shows the truncation box and returns the last element, or a
+    // default-constructed one when the vector is empty.
     void InitVertices(uint32_t count);
     void InitFaces(uint32_t count);
     void InitTexVertices(uint32_t count);
@@ -267,6 +271,8 @@ public:
     void InitMaterials(uint32_t count);
     void InitCameras(uint32_t count);
     void InitLights(uint32_t count);
+    // Opaque objects from the front, translucent ones (ambient alpha < 1) from
+    // the back; an object without a valid materialRef counts as opaque.
     void SetObject(uint32_t index, const GeomObject& object);
     void SetMaterial(uint32_t index, const Material& material);
     void SetCamera(uint32_t index, const Camera& camera);
@@ -292,7 +298,7 @@ public:
     void SetCurrentCamera(uint32_t c) { currentCamera = c; }
     void SetPBufferActive(bool on) { pbufferActive = on ? 1 : 0; }
 
-    void LinkMaterials();
+    void LinkMaterials();  // null material for a materialRef outside the array
     bool Unload();  // true when anything was still loaded
 
     // Scene loading.

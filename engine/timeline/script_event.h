@@ -3,6 +3,27 @@
 
 enum TargetKind : int32_t { TARGET_DEMO = 0, TARGET_SCENE = 1, TARGET_LAYER = 2, TARGET_PARTICLE = 3 };
 
+// The codes of the FX keywords of the event script.
+enum FxCode : int32_t {
+    FX_SHAKE = 101,
+    FX_SATURATE = 102,
+    FX_BLUR = 103,
+    FX_ALPHA = 201,
+    FX_MOVE = 202,
+    FX_RESIZE = 203,
+    FX_RESET_ANIM = 204,
+    FX_EXPLODE = 301,
+    FX_START = 1001,
+    FX_STOP = 1002,
+    FX_SHOW = 1003,
+    FX_HIDE = 1004,
+    FX_CHANGE_CAM = 1005,
+    FX_PB_ACTIVE = 1006,
+    FX_ROTATE_OBJ = 1007,
+    FX_ROLL_CAM = 1008,
+    FX_DINAMIC_OBJ = 1009,
+};
+
 // One timeline event. Holds no pointers; copied whole.
 struct ScriptEvent {
     float time;
@@ -13,11 +34,24 @@ struct ScriptEvent {
 
     // Which fields the script line supplied (a line may stop early or carry
     // words that are not numbers or keywords); see the EVENT_HAS_* bits.
+    // Fields without their bit hold 0 and are never acted on.
     uint32_t fieldsSet;
     uint32_t paramsSet;  // bit i: params[i] was read
 
+    // A default-constructed event is the empty one: "no event" (before the
+    // first one is handed out, and once the script is exhausted). Every event
+    // parsed from a line carries EVENT_FROM_LINE, so even a line with no
+    // readable field is an event (which fires nothing), never the empty state.
     ScriptEvent() : time(0), targetKind(0), targetName{}, fxCode(0), params{}, fieldsSet(0), paramsSet(0) {}
     bool Empty() const { return fieldsSet == 0; }
+
+    bool Has(uint32_t fieldBits) const { return (fieldsSet & fieldBits) == fieldBits; }
+    // Parameters 0 .. n-1 were all read.
+    bool HasParams(uint32_t n) const
+    {
+        uint32_t mask = n >= 32 ? ~0u : (1u << n) - 1u;
+        return (paramsSet & mask) == mask;
+    }
 };
 
 enum : uint32_t {
@@ -25,4 +59,5 @@ enum : uint32_t {
     EVENT_HAS_KIND = 1u << 1,
     EVENT_HAS_NAME = 1u << 2,
     EVENT_HAS_FX = 1u << 3,
+    EVENT_FROM_LINE = 1u << 4,
 };

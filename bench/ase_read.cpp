@@ -1,0 +1,129 @@
+// ASE reading speed: a generated scene of several tens of megabytes read into
+// a Scene, and the same file read by the Open Asset Import Library for
+// comparison. Usage: bench_ase_read [runs] [objects]
+#include "ase_scene_generator.h"
+
+#include "platform/message_box.h"
+#include "scene/ase_reader.h"
+#include "scene/scene.h"
+
+#ifdef TESMAR_HAVE_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+double Seconds(const std::function<void()>& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Best of `runs` timings after one warm-up run (the file is then in the page cache).
+double Best(int runs, const std::function<void()>& work)
+{
+    work();
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        double t = Seconds(work);
+        if (t < best)
+            best = t;
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = argc > 1 ? atoi(argv[1]) : 5;
+    AseSceneShape shape;
+    if (argc > 2)
+        shape.objects = atoi(argv[2]);
+    if (runs < 1)
+        runs = 1;
+    SetMessageBoxStderrOnly(true);  // nothing may wait for a click
+
+    char folder[] = "/tmp/tesmar-bench-ase-XXXXXX";
+    if (!mkdtemp(folder)) {
+        perror("mkdtemp");
+        return 1;
+    }
+    std::string path = std::string(folder) + "/bench.ase";
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f) {
+        perror(path.c_str());
+        return 1;
+    }
+    AseSceneWriter(f).Write(shape);
+    fclose(f);
+    struct stat st;
+    stat(path.c_str(), &st);
+    double megabytes = double(st.st_size) / (1024.0 * 1024.0);
+    printf("scene: %s, %.1f MB (%d objects of %d vertices and %d faces, camera and light tracks of %d samples)\n",
+           path.c_str(), megabytes, shape.objects, shape.columns * shape.rows,
+           2 * (shape.columns - 1) * (shape.rows - 1), shape.lastFrame + 1);
+
+    uint32_t objects = 0, vertices = 0, faces = 0;
+    double load = Best(runs, [&] {
+        AseReader reader;
+        reader.Open(path.c_str());
+    });
+    double count = Best(runs, [&] {
+        AseReader reader;
+        Scene scene;
+        reader.Open(path.c_str());
+        reader.CountNodes(&scene);
+        scene.Unload();
+    });
+    double read = Best(runs, [&] {
+        AseReader reader;
+        Scene scene;
+        reader.Read(path.c_str(), &scene);
+        objects = scene.ObjectCount();
+        vertices = faces = 0;
+        for (uint32_t i = 0; i < objects; ++i) {
+            vertices += scene.Object(i).VertexCount();
+            faces += scene.Object(i).FaceCount();
+        }
+        scene.Unload();
+    });
+    printf("tesmar AseReader::Read: %.1f ms, %.0f MB/s  (%u objects, %u vertices, %u faces)\n", read * 1e3,
+           megabytes / read, objects, vertices, faces);
+    printf("  of which file into memory %.1f ms, counting pass %.1f ms\n", load * 1e3, (count - load) * 1e3);
+
+#ifdef TESMAR_HAVE_ASSIMP
+    unsigned meshes = 0, assimpVertices = 0;
+    double assimp = Best(runs, [&] {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        meshes = assimpVertices = 0;
+        if (scene) {
+            meshes = scene->mNumMeshes;
+            for (unsigned i = 0; i < scene->mNumMeshes; ++i)
+                assimpVertices += scene->mMeshes[i]->mNumVertices;
+        } else {
+            fprintf(stderr, "assimp: %s\n", importer.GetErrorString());
+        }
+    });
+    printf("assimp ReadFile (no post-processing): %.1f ms, %.0f MB/s  (%u meshes, %u vertices)\n", assimp * 1e3,
+           megabytes / assimp, meshes, assimpVertices);
+    printf("ratio: %.2fx assimp's throughput\n", assimp / read);
+#else
+    printf("assimp not found at configure time: no comparison\n");
+#endif
+
+    unlink(path.c_str());
+    rmdir(folder);
+    return 0;
+}

@@ -1,0 +1,411 @@
+#include "audio/music.h"
+
+#include "audio/music_convert.h"
+#include "audio/music_decoder.h"
+#include "core/log.h"
+#include "platform/message_box.h"
+
+#include <SDL/SDL.h>
+#include <kissfft/kiss_fftr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+using Clock = std::chrono::steady_clock;
+
+struct MusicStream {
+    ConvertedMusic pcm;       // written by Load, read-only afterwards
+    bool deviceless = false;  // no sound device: the clock alone advances it
+    kiss_fftr_cfg fft = nullptr;  // main thread only
+
+    // Guarded by the device lock: the device thread moves these.
+    bool active = false;  // handing samples to the device
+    bool looping = false;
+    int64_t cursor = 0;        // next frame for the device, not wrapped at the loop
+    int64_t previousFill = 0;  // where the data of the last callback began
+    // The position heard: heardFrom at heardAt, advancing in real time but
+    // never past heardLimit, the start of the data the device has not yet
+    // begun to sound.
+    double heardFrom = 0;
+    int64_t heardLimit = 0;
+    Clock::time_point heardAt;
+
+    ~MusicStream()
+    {
+        if (fft)
+            kiss_fftr_free(fft);
+    }
+};
+
+namespace {
+
+struct AudioDevice {
+    std::mutex lock;                  // between the device thread and the main thread
+    MusicStream* current = nullptr;   // guarded: the stream the device plays
+    const Music* owner = nullptr;     // main thread only
+    bool open = false;                // an SDL device is open (not output-disabled)
+};
+
+AudioDevice device;
+bool outputDisabled = false;
+constexpr double kRate = MUSIC_OUTPUT_RATE;
+
+const char* const kVersionCaption = "Version de BASS.DLL incorrecta";
+const char* const kVersionText = "No se carg\xF3 BASS version 1.5";
+const char* const kDeviceCaption = "No se pudo inicializar el sistema de sonido.";
+const char* const kLoadCaption = "No se pudo cargar el fichero de musica.";
+const char* const kErrorText = "ERROR!";
+
+// Everything below that touches the guarded fields runs with device.lock held.
+
+void Restart(MusicStream& s, int64_t frame, Clock::time_point now)
+{
+    s.cursor = frame;
+    s.previousFill = frame;
+    s.heardFrom = double(frame);
+    s.heardLimit = frame;
+    s.heardAt = now;
+}
+
+// The frame being heard, not wrapped at the loop point.
+double HeardFrame(const MusicStream& s, Clock::time_point now)
+{
+    double frame = s.heardFrom;
+    if (s.active) {
+        double elapsed = std::chrono::duration<double>(now - s.heardAt).count();
+        if (elapsed > 0)
+            frame += elapsed * kRate;
+        if (!s.deviceless)
+            frame = std::min(frame, double(s.heardLimit));
+    }
+    if (!s.looping)
+        frame = std::min(frame, double(s.pcm.frames));
+    return frame;
+}
+
+// The frame being heard within the file: 0 <= frame <= frames.
+double FileFrame(const MusicStream& s, Clock::time_point now)
+{
+    double frame = HeardFrame(s, now);
+    if (s.looping)
+        frame = std::fmod(frame, double(s.pcm.frames));
+    return std::clamp(frame, 0.0, double(s.pcm.frames));
+}
+
+int64_t FileFrameIndex(const MusicStream& s, Clock::time_point now)
+{
+    return std::min(int64_t(FileFrame(s, now)), s.pcm.frames);
+}
+
+// The SDL callback, on the device thread.
+void FillDevice(void*, Uint8* bytes, int len)
+{
+    std::lock_guard<std::mutex> hold(device.lock);
+    memset(bytes, 0, size_t(len));
+    MusicStream* s = device.current;
+    if (!s || !s->active)
+        return;
+    const Clock::time_point now = Clock::now();
+    const int64_t frames = len / 4;
+    const int64_t length = s->pcm.frames;
+    int16_t* out = reinterpret_cast<int16_t*>(bytes);
+    const int64_t fillStart = s->cursor;
+    int64_t done = 0;
+    while (done < frames) {
+        int64_t at = s->looping ? s->cursor % length : s->cursor;
+        if (at >= length)
+            break;  // a single play has ended: silence from here
+        int64_t n = std::min(frames - done, length - at);
+        memcpy(out + done * 2, s->pcm.samples.data() + at * 2, size_t(n) * 4);
+        done += n;
+        s->cursor += n;
+    }
+    // The device sounds one buffer behind the callbacks: the data handed over
+    // last time starts now, and the position may run on up to this buffer.
+    s->heardFrom = std::max(s->heardFrom, double(s->previousFill));
+    s->heardLimit = fillStart;
+    s->heardAt = now;
+    s->previousFill = fillStart;
+}
+
+// Starts handing samples to the device from the position heard.
+void Activate(MusicStream& s)
+{
+    std::lock_guard<std::mutex> hold(device.lock);
+    if (s.active)
+        return;
+    const Clock::time_point now = Clock::now();
+    Restart(s, FileFrameIndex(s, now), now);
+    s.active = true;
+}
+
+void SeekBy(MusicStream* s, float seconds)
+{
+    if (!s || !std::isfinite(seconds))
+        return;
+    std::lock_guard<std::mutex> hold(device.lock);
+    const Clock::time_point now = Clock::now();
+    const double length = double(s->pcm.frames);
+    double target = FileFrame(*s, now) + double(seconds) * kRate;
+    if (target < 0)
+        target = 0;
+    if (target >= length)
+        target = s->looping ? std::fmod(target, length) : length;
+    Restart(*s, std::min(int64_t(target), s->pcm.frames), now);
+}
+
+// The frame heard, read under the lock, for the readers of sample data.
+int64_t HeardIndex(const MusicStream& s, bool* looping)
+{
+    std::lock_guard<std::mutex> hold(device.lock);
+    *looping = s.looping;
+    return FileFrameIndex(s, Clock::now());
+}
+
+// Copies `frames` frames from `at` on, round the loop or silent past the end.
+void CopyFrames(const MusicStream& s, int64_t at, bool looping, int64_t frames, int16_t* out)
+{
+    const int64_t length = s.pcm.frames;
+    int64_t done = 0;
+    while (done < frames) {
+        if (at >= length) {
+            if (!looping)
+                break;
+            at = 0;
+        }
+        int64_t n = std::min(frames - done, length - at);
+        memcpy(out + done * 2, s.pcm.samples.data() + at * 2, size_t(n) * 4);
+        done += n;
+        at += n;
+    }
+    if (done < frames)
+        memset(out + done * 2, 0, size_t(frames - done) * 4);
+}
+
+void DetachStream(MusicStream* s)
+{
+    std::lock_guard<std::mutex> hold(device.lock);
+    if (device.current == s)
+        device.current = nullptr;
+}
+
+}  // namespace
+
+Music::~Music() { Release(); }
+
+void Music::SetOutputDisabled(bool disabled) { outputDisabled = disabled; }
+
+bool Music::OutputDisabled() { return outputDisabled; }
+
+bool Music::Init(uintptr_t windowHandle)
+{
+    (void)windowHandle;  // SDL's device belongs to no window
+    if (!DecoderVersionAtLeast(DecoderVersionString(), DECODER_MIN_MAJOR, DECODER_MIN_MINOR, DECODER_MIN_PATCH)) {
+        ShowMessageBox(kVersionCaption, kVersionText);
+        return false;
+    }
+    if (device.owner == this)
+        return true;
+    if (device.owner) {
+        // SDL offers one device, and another Music holds it.
+        LogLine("music: the sound device is in use\n");
+        ShowMessageBox(kDeviceCaption, kErrorText);
+        return false;
+    }
+    if (outputDisabled) {
+        device.owner = this;
+        device.open = false;
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogLine((std::string("music: ") + SDL_GetError() + "\n").c_str());
+        ShowMessageBox(kDeviceCaption, kErrorText);
+        return false;
+    }
+    SDL_AudioSpec want = {};
+    want.freq = MUSIC_OUTPUT_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = MUSIC_OUTPUT_CHANNELS;
+    want.samples = 1024;
+    want.callback = FillDevice;
+    // No "obtained" spec: SDL converts to the device's own format itself.
+    if (SDL_OpenAudio(&want, nullptr) != 0) {
+        LogLine((std::string("music: ") + SDL_GetError() + "\n").c_str());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        ShowMessageBox(kDeviceCaption, kErrorText);
+        return false;
+    }
+    device.owner = this;
+    device.open = true;
+    SDL_PauseAudio(0);  // output runs from now on: silence until a stream plays
+    return true;
+}
+
+void Music::Load(const char* path)
+{
+    if (stream) {  // a new file replaces the stream
+        DetachStream(stream);
+        delete stream;
+        stream = nullptr;
+    }
+    if (device.owner != this)
+        return;  // Init failed and said so: no stream
+    MusicDecoder decoder;
+    ConvertedMusic pcm;
+    std::string why;
+    if (!decoder.Open(path) || !ConvertForOutput(decoder, &pcm, &why)) {
+        if (why.empty())
+            why = decoder.Error();
+        LogLine(("music: " + why + "\n").c_str());
+        ShowMessageBox(kLoadCaption, kErrorText);
+        return;
+    }
+    MusicStream* s = new MusicStream();
+    s->pcm = std::move(pcm);
+    s->deviceless = !device.open;
+    s->fft = kiss_fftr_alloc(int(MUSIC_FFT_SIZE), 0, nullptr, nullptr);
+    Restart(*s, 0, Clock::now());
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        device.current = s;
+    }
+    stream = s;
+}
+
+void Music::Play()
+{
+    if (stream) {
+        Activate(*stream);
+        std::lock_guard<std::mutex> hold(device.lock);
+        stream->looping = true;
+    }
+    playing = 1;
+}
+
+float Music::GetPosition() const
+{
+    if (!stream)
+        return 0.0f;
+    std::lock_guard<std::mutex> hold(device.lock);
+    return float(FileFrame(*stream, Clock::now()) / kRate);
+}
+
+void Music::Release()
+{
+    if (stream)
+        DetachStream(stream);
+    if (device.owner == this) {
+        if (device.open) {
+            SDL_CloseAudio();  // waits for a callback in progress
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        device.owner = nullptr;
+        device.open = false;
+    }
+    delete stream;
+    stream = nullptr;
+    playing = 0;
+}
+
+void Music::Pause()
+{
+    if (stream) {
+        std::lock_guard<std::mutex> hold(device.lock);
+        MusicStream& s = *stream;
+        if (s.active) {
+            // Rewind the device to what is heard, so Resume repeats nothing
+            // and skips nothing that was handed over but not yet sounded.
+            const Clock::time_point now = Clock::now();
+            Restart(s, FileFrameIndex(s, now), now);
+            s.active = false;
+        }
+    }
+    playing = 0;
+}
+
+void Music::Resume()
+{
+    if (stream)
+        Activate(*stream);
+    playing = 1;
+}
+
+uint32_t Music::GetLevel() const
+{
+    if (!stream || !playing)
+        return 0;
+    bool looping = false;
+    int64_t at = HeardIndex(*stream, &looping);
+    int16_t window[MUSIC_LEVEL_FRAMES * 2];
+    CopyFrames(*stream, at, looping, MUSIC_LEVEL_FRAMES, window);
+    uint32_t peak[2] = {0, 0};
+    for (uint32_t i = 0; i < MUSIC_LEVEL_FRAMES * 2; ++i)
+        peak[i & 1] = std::max(peak[i & 1], uint32_t(std::abs(int(window[i]))));
+    const uint32_t level = peak[0] | (peak[1] << 16);
+    return ((level & 0xFFFF) + (level >> 16)) >> 1;
+}
+
+uint32_t Music::GetSpectrum(float* buffer, uint32_t count) const
+{
+    if (!stream || !stream->fft || !buffer || count == 0)
+        return 0;
+    bool looping = false;
+    int64_t at = HeardIndex(*stream, &looping);
+    static_assert(MUSIC_SPECTRUM_BINS == MUSIC_FFT_SIZE / 2);
+    int16_t frames[MUSIC_FFT_SIZE * 2];
+    CopyFrames(*stream, at, looping, MUSIC_FFT_SIZE, frames);
+    float time[MUSIC_FFT_SIZE];
+    float windowSum = 0;
+    for (uint32_t i = 0; i < MUSIC_FFT_SIZE; ++i) {
+        float hann = 0.5f - 0.5f * std::cos(2.0f * float(M_PI) * float(i) / float(MUSIC_FFT_SIZE));
+        windowSum += hann;
+        time[i] = hann * (float(frames[2 * i]) + float(frames[2 * i + 1])) / (2.0f * 32768.0f);
+    }
+    kiss_fft_cpx bins[MUSIC_FFT_SIZE / 2 + 1];
+    kiss_fftr(stream->fft, time, bins);
+    const uint32_t n = std::min(count, uint32_t(MUSIC_SPECTRUM_BINS));
+    for (uint32_t k = 0; k < n; ++k)
+        buffer[k] = 2.0f * std::hypot(bins[k].r, bins[k].i) / windowSum;
+    return n;
+}
+
+uint32_t Music::GetData(void* buffer, uint32_t bytes) const
+{
+    if (!stream || !buffer)
+        return 0;
+    const int64_t frames = bytes / 4;
+    if (frames == 0)
+        return 0;
+    bool looping = false;
+    int64_t at = HeardIndex(*stream, &looping);
+    // The caller's buffer need not be aligned for 16-bit samples.
+    const int64_t length = stream->pcm.frames;
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    int16_t part[1024 * 2];
+    for (int64_t done = 0; done < frames;) {
+        int64_t n = std::min<int64_t>(1024, frames - done);
+        CopyFrames(*stream, at, looping, n, part);
+        memcpy(out + done * 4, part, size_t(n) * 4);
+        done += n;
+        at += n;
+        if (at >= length)
+            at = looping ? at % length : length;
+    }
+    return uint32_t(frames * 4);
+}
+
+float Music::GetLength() const
+{
+    if (!stream || stream->pcm.fileRate <= 0)
+        return 0.0f;
+    return float(double(stream->pcm.fileFrames) / double(stream->pcm.fileRate));
+}
+
+void Music::SeekBack(float seconds) { SeekBy(stream, -seconds); }
+
+void Music::SeekForward(float seconds) { SeekBy(stream, seconds); }

@@ -1,0 +1,156 @@
+#include "audio/music_convert.h"
+
+#include "audio/music_decoder.h"
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <numeric>
+
+namespace {
+
+int16_t ToPcm16(float f)
+{
+    if (!(f == f))  // NaN from a broken stream: silence
+        return 0;
+    float scaled = std::nearbyint(f * 32768.0f);
+    return int16_t(std::clamp(scaled, -32768.0f, 32767.0f));
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* error)
+{
+    *out = ConvertedMusic();
+    const int rate = decoder.SampleRate();
+    const int channels = decoder.Channels();
+    if (!decoder.IsOpen() || channels <= 0) {
+        *error = "no file open";
+        return false;
+    }
+    if (rate < MUSIC_MIN_FILE_RATE || rate > MUSIC_MAX_FILE_RATE) {
+        *error = "sample rate " + std::to_string(rate) + " Hz is out of range";
+        return false;
+    }
+
+    // SDL maps the usual layouts (mono to 7.1) to stereo itself; anything
+    // else is mixed down to mono here first.
+    SDL_AudioCVT cvt;
+    int sourceChannels = channels;
+    int built = channels <= 8 ? SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(channels), rate, AUDIO_S16SYS,
+                                                  MUSIC_OUTPUT_CHANNELS, MUSIC_OUTPUT_RATE)
+                              : -1;
+    if (built < 0) {
+        sourceChannels = 1;
+        built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, AUDIO_S16SYS, MUSIC_OUTPUT_CHANNELS, MUSIC_OUTPUT_RATE);
+    }
+    if (built < 0) {
+        *error = std::string("SDL cannot convert it: ") + SDL_GetError();
+        return false;
+    }
+
+    // SDL's converter keeps no state between calls, so the file goes through
+    // in chunks with a margin of real samples on each side, and only the
+    // middle of each converted chunk is kept. Chunk starts fall on multiples
+    // of `period` source frames, which map to whole output frames, so every
+    // chunk lands exactly on the output grid.
+    const int64_t g = std::gcd(int64_t(rate), int64_t(MUSIC_OUTPUT_RATE));
+    const int64_t period = rate / g;                  // source frames ...
+    const int64_t periodOut = MUSIC_OUTPUT_RATE / g;  // ... to output frames
+    const int64_t margin = period * CeilDiv(1024, period);
+    const int64_t body = period * std::max<int64_t>(1, CeilDiv(65536, periodOut));
+
+    try {
+        std::vector<int16_t> window;  // source frames from windowStart on
+        int64_t windowStart = 0;
+        int64_t decoded = 0;
+        bool atEnd = false;
+        const int64_t readFrames = 4096;
+        std::vector<float> readBuffer(size_t(readFrames) * size_t(channels));
+        auto decodeUntil = [&](int64_t until) {
+            while (!atEnd && decoded < until) {
+                int64_t got = decoder.Read(readBuffer.data(), readFrames);
+                if (got <= 0) {
+                    atEnd = true;
+                    break;
+                }
+                const float* in = readBuffer.data();
+                if (sourceChannels == channels) {
+                    for (int64_t i = 0; i < got * channels; ++i)
+                        window.push_back(ToPcm16(in[i]));
+                } else {
+                    for (int64_t f = 0; f < got; ++f) {
+                        float sum = 0;
+                        for (int c = 0; c < channels; ++c)
+                            sum += in[f * channels + c];
+                        window.push_back(ToPcm16(sum / float(channels)));
+                    }
+                }
+                decoded += got;
+            }
+        };
+
+        std::vector<Uint8> chunk;
+        std::vector<int16_t>& samples = out->samples;
+        for (int64_t start = 0;; start += body) {
+            decodeUntil(start + body + margin);
+            if (start >= decoded)
+                break;
+            const int64_t bodyEnd = std::min(decoded, start + body);
+            const int64_t outBegin = start / period * periodOut;
+            const int64_t outEnd = bodyEnd * MUSIC_OUTPUT_RATE / rate;
+            const int64_t wanted = outEnd - outBegin;
+            const size_t keptBefore = samples.size();
+            samples.resize(keptBefore + size_t(wanted) * MUSIC_OUTPUT_CHANNELS, 0);
+            int16_t* dst = samples.data() + keptBefore;
+            if (built == 0) {
+                // Already 44100 Hz stereo.
+                memcpy(dst, window.data() + (start - windowStart) * 2, size_t(wanted) * 4);
+            } else {
+                const int64_t from = std::max<int64_t>(0, start - margin);
+                const int64_t to = std::min(decoded, start + body + margin);
+                const size_t bytes = size_t(to - from) * size_t(sourceChannels) * 2;
+                chunk.assign(bytes * size_t(cvt.len_mult), 0);
+                memcpy(chunk.data(), window.data() + (from - windowStart) * sourceChannels, bytes);
+                cvt.buf = chunk.data();
+                cvt.len = int(bytes);
+                if (SDL_ConvertAudio(&cvt) != 0) {
+                    *error = std::string("SDL conversion failed: ") + SDL_GetError();
+                    *out = ConvertedMusic();
+                    return false;
+                }
+                const int64_t converted = cvt.len_cvt / 4;
+                const int64_t skip = (start - from) / period * periodOut;
+                // The converter may come out a frame short at the very end
+                // of the file; that frame stays silent.
+                const int64_t usable = std::clamp<int64_t>(converted - skip, 0, wanted);
+                memcpy(dst, chunk.data() + skip * 4, size_t(usable) * 4);
+            }
+            if (atEnd && bodyEnd >= decoded)
+                break;
+            // Keep only the margin that the next chunk reads before its start.
+            const int64_t keepFrom = std::clamp(start + body - margin, windowStart, decoded);
+            window.erase(window.begin(), window.begin() + (keepFrom - windowStart) * sourceChannels);
+            windowStart = keepFrom;
+        }
+        out->frames = int64_t(samples.size() / MUSIC_OUTPUT_CHANNELS);
+        out->fileFrames = decoded;
+        out->fileRate = rate;
+    } catch (const std::bad_alloc&) {
+        *out = ConvertedMusic();
+        *error = "not enough memory for the decoded music";
+        return false;
+    }
+    if (out->frames <= 0) {
+        *out = ConvertedMusic();
+        *error = "no samples";
+        return false;
+    }
+    out->samples.shrink_to_fit();
+    return true;
+}

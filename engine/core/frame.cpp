@@ -1,0 +1,98 @@
+// One complete frame: background layers, scenes, particle systems, layers and
+// overlays, with the blur pass around the middle of the frame.
+#include "core/demo.h"
+#include "platform/display.h"
+#include "scene/scene.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+// Which layers a layer pass draws, by alpha function: 99 before the scenes,
+// 7 after everything, any other value in the main pass.
+enum class LayerPass { Background, Main, Overlay };
+
+// The visible layers of one pass, in registry order (DrawAnimated when
+// animated, else Draw). 2D layers are drawn here once they exist.
+void DrawLayerPass(Demo& demo, LayerPass pass) {}
+
+// The active particle systems in registry order. Drawn here once particle
+// systems exist.
+void DrawParticlePass(Demo& demo) {}
+
+// The blur pass needs both the buffer "PBUFFER" and its layer "LPBUFFER"; a
+// frame that finds either missing draws without blur.
+struct BlurPass {
+    PBuffer* buffer = nullptr;
+    Layer2D* layer = nullptr;
+    bool Active() const { return buffer && layer; }
+};
+
+BlurPass FindBlurPass(Demo& demo)
+{
+    BlurPass blur;
+    if (!demo.blurEnabled)
+        return blur;
+    blur.buffer = demo.FindPBuffer("PBUFFER");
+    blur.layer = demo.FindLayer("LPBUFFER");
+    return blur;
+}
+
+void ClearTarget()
+{
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1000000.0);  // clamped to 1 by GL
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Makes the blur buffer the render target. Switched here once off-screen
+// buffers exist.
+void MakeBlurBufferCurrent(BlurPass& blur) {}
+
+// Lays the previous blurred picture over the buffer (alpha function 6, alpha
+// 0.8), copies the buffer into the texture of "LPBUFFER", makes the window
+// current again and draws the layer over the whole window (alpha function 0,
+// alpha 1.0). Filled in once off-screen buffers and layers exist.
+void FinishBlurPass(Demo& demo, BlurPass& blur) {}
+
+}  // namespace
+
+void Demo::DrawFrame()
+{
+    if (!display)
+        return;  // nothing is open to draw into
+    ClearTarget();
+
+    display->Ortho2D();
+    DrawLayerPass(*this, LayerPass::Background);
+
+    display->Perspective();
+    BlurPass blur = FindBlurPass(*this);
+    if (blur.Active()) {
+        MakeBlurBufferCurrent(blur);
+        ClearTarget();
+        display->Perspective();  // for the buffer's context
+    }
+
+    // Each scene's camera stays in force after it, so particle systems without
+    // a scene of their own see through the last visible scene's camera.
+    for (uint32_t i = 0; i < sceneCount; ++i) {
+        Scene* scene = scenes[i];
+        if (!scene || !scene->visible)
+            continue;
+        scene->Draw();
+        scene->ApplyCamera();
+    }
+
+    display->Perspective();
+    DrawParticlePass(*this);
+
+    display->Ortho2D();
+    DrawLayerPass(*this, LayerPass::Main);
+
+    if (blur.Active())
+        FinishBlurPass(*this, blur);
+
+    display->Ortho2D();
+    DrawLayerPass(*this, LayerPass::Overlay);
+}

@@ -1,0 +1,177 @@
+// Image files into mipmapped GL textures, and the per-use texture record.
+#include "render/texture.h"
+
+#include "core/log.h"
+#include "platform/paths.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <FreeImage.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+void LogLoadError(const char* fileName)
+{
+    std::string line = "-> [IMAGE LOADER] Error cargando la textura [ ";
+    line += fileName;
+    line += " ].\n";
+    LogLine(line.c_str());
+}
+
+// The decoder's 24-bit pixels are blue, green, red on little-endian hosts.
+#if FREEIMAGE_COLORORDER == FREEIMAGE_COLORORDER_BGR
+const GLenum kPixelOrder = GL_BGR_EXT;
+#else
+const GLenum kPixelOrder = GL_RGB;
+#endif
+
+// The power of two the mipmap builder picks for a side: the power below, or
+// the one above when the side is at least three quarters of it.
+unsigned BuilderPowerOfTwo(unsigned side)
+{
+    unsigned power = 1;
+    for (;;) {
+        if (side <= 1)
+            return power;
+        if (side == 3)
+            return power * 4;
+        side >>= 1;
+        power *= 2;
+    }
+}
+
+// Scales the image to the power-of-two size the mipmap builder would choose.
+// The builder's own scaling loses the last row (or column) when only one side
+// changes, which shows as a black edge that repeat-wrapping bleeds across.
+FIBITMAP* ScaleToPowerOfTwo(FIBITMAP* image)
+{
+    unsigned width = FreeImage_GetWidth(image), height = FreeImage_GetHeight(image);
+    unsigned w = BuilderPowerOfTwo(width), h = BuilderPowerOfTwo(height);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    while (maxSize > 0 && (w > unsigned(maxSize) || h > unsigned(maxSize))) {
+        if (w > 1)
+            w /= 2;
+        if (h > 1)
+            h /= 2;
+    }
+    if (w == width && h == height)
+        return image;
+    FIBITMAP* scaled = FreeImage_Rescale(image, int(w), int(h), FILTER_BOX);
+    if (!scaled)
+        return image;  // the builder scales it then
+    FreeImage_Unload(image);
+    return scaled;
+}
+
+void SetSphereMapOnActiveUnit(GLuint name)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+}
+
+}  // namespace
+
+uint32_t TextureLoader::LoadTexture(const char* fileName, uint8_t sphereMap)
+{
+    if (!fileName) {
+        LogLine("-> [IMAGE LOADER] Error, nombre fichero nulo.\n");
+        return 0;
+    }
+    std::string path = ResolvePath(fileName);
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    FIBITMAP* decoded = format == FIF_UNKNOWN ? nullptr : FreeImage_Load(format, path.c_str(), 0);
+    if (!decoded) {
+        LogLoadError(fileName);
+        return 0;
+    }
+    // Any alpha channel is dropped here: every texture is RGB.
+    FIBITMAP* image = FreeImage_ConvertTo24Bits(decoded);
+    FreeImage_Unload(decoded);
+    if (!image) {
+        // Images the converter cannot handle (float or 16-bit grey, ...) fail like a bad file.
+        LogLoadError(fileName);
+        return 0;
+    }
+    image = ScaleToPowerOfTwo(image);
+
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // Rows come bottom first (t = 0 is the image's bottom), each padded to
+    // 4 bytes: the unpack state is pinned to match and then restored.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    GLint failed = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, GLint(FreeImage_GetWidth(image)),
+                                     GLint(FreeImage_GetHeight(image)), kPixelOrder, GL_UNSIGNED_BYTE,
+                                     FreeImage_GetBits(image));
+    glPopClientAttrib();
+    if (failed) {
+        // A texture without an image would be reported as loaded: give the name back.
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &name);
+        FreeImage_Unload(image);
+        LogLoadError(fileName);
+        return 0;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    // Generation is only configured here; applying a material enables it per unit.
+    if (sphereMap == 1) {
+        if (glActiveTextureARB) {
+            glActiveTextureARB(GL_TEXTURE0_ARB);
+            SetSphereMapOnActiveUnit(name);
+            glActiveTextureARB(GL_TEXTURE1_ARB);
+            SetSphereMapOnActiveUnit(name);
+            glActiveTextureARB(GL_TEXTURE0_ARB);
+        } else {
+            SetSphereMapOnActiveUnit(name);
+        }
+    }
+    FreeImage_Unload(image);
+    return name;
+}
+
+void Texture::Load()
+{
+    if (fileName[0] == '\0' || loaded)
+        return;
+    TextureLoader loader;
+    glName = loader.LoadTexture(fileName, sphereMap ? 1 : 0);
+    loaded = 1;
+}
+
+void Texture::SetFileAndLoad(const char* name)
+{
+    // Names longer than the record holds are cut at 255 characters.
+    memset(fileName, 0, sizeof fileName);
+    if (name)
+        memcpy(fileName, name, strnlen(name, sizeof fileName - 1));
+    Load();
+}
+
+void Texture::Bind() const
+{
+    if (loaded)
+        glBindTexture(GL_TEXTURE_2D, glName);
+}
+
+void Texture::Release()
+{
+    if (!loaded)
+        return;
+    if (glName != 0)
+        glDeleteTextures(1, &glName);
+    // Stays loaded (no second attempt) but no longer names a deleted texture.
+    glName = 0;
+}

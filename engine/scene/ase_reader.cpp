@@ -1,0 +1,689 @@
+#include "scene/ase_reader.h"
+
+#include "core/demo.h"
+#include "core/log.h"
+#include "scene/scene.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+using namespace std::string_view_literals;
+
+namespace {
+
+// Longest track the reader allocates: over nine hours at 30 frames per second.
+// A larger *SCENE_LASTFRAME is taken as damage, not as an animation.
+const uint32_t MAX_TRACK_SLOTS = 1u << 20;
+
+// The shortest key of a vertex, face or texture line is 10 characters, so a
+// text of n bytes cannot hold more than n / 10 entries of one array.
+const size_t MIN_ENTRY_BYTES = 10;
+
+// fgets limits of the lines the reader passes over.
+const size_t LINE_LIMIT = 150;
+
+void LogFormat(const char* format, ...)
+{
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    if (size_t(n) < sizeof small) {
+        LogLine(small);
+        return;
+    }
+    std::string big(size_t(n) + 1, '\0');
+    va_start(args, format);
+    vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    LogLine(big.c_str());
+}
+
+// "%f %f %f" of a file point (x, y, z) into an engine point (x, z, -y).
+// Values that do not match keep what the engine point held.
+void ReadPoint(AseScanner& s, float point[3])
+{
+    float file[3] = {point[0], -point[2], point[1]};
+    s.ScanFloats(file, 3);
+    point[0] = file[0];
+    point[1] = file[2];
+    point[2] = -file[1];
+}
+
+void CopyName(char* out, size_t size, const char* name)
+{
+    size_t n = strlen(name);
+    if (n > size - 1)
+        n = size - 1;
+    memcpy(out, name, n);
+    out[n] = 0;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x | 0x20);
+        if (y >= 'A' && y <= 'Z')
+            y = char(y | 0x20);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Corner addresses of a face, only for indices inside the array: an index the
+// file gets wrong must not turn into a pointer outside it.
+void LinkFace(GeomObject& object, MeshFace& face)
+{
+    for (int k = 0; k < 3; ++k) {
+        uint32_t i = uint32_t(face.vertexIndex[k]);
+        face.vertexPtr[k] = i < object.VertexCount() ? object.VertexAddress(i) : nullptr;
+    }
+}
+
+void LinkTexFace(GeomObject& object, TexFace& face)
+{
+    for (int k = 0; k < 3; ++k) {
+        uint32_t i = uint32_t(face.vertexIndex[k]);
+        face.vertexPtr[k] = i < object.TexVertexCount() ? object.TexVertexAddress(i) : nullptr;
+    }
+}
+
+}  // namespace
+
+bool AseReader::Open(const char* fileName)
+{
+    Close();
+    if (!mapped.Open(fileName))
+        return false;
+    text = mapped.Data();
+    textSize = mapped.Size();
+    Rewind();
+    return true;
+}
+
+void AseReader::Close()
+{
+    mapped.Close();
+    text = nullptr;
+    textSize = 0;
+    Rewind();
+}
+
+void AseReader::OpenText(const char* data, size_t size)
+{
+    Close();
+    text = data;
+    textSize = size;
+    Rewind();
+}
+
+uint32_t AseReader::BoundedCount(int32_t count) const
+{
+    uint32_t n = uint32_t(count);  // a negative count is a huge one
+    size_t most = textSize / MIN_ENTRY_BYTES;
+    if (n > most) {
+        LogFormat("]> ** AVISO ** Cuenta %d imposible en un fichero de %zu bytes: se reduce a %zu.\n", count,
+                  textSize, most);
+        return uint32_t(most);
+    }
+    return n;
+}
+
+uint32_t AseReader::TrackSlots(int32_t lastFrame) const
+{
+    int64_t n = int64_t(lastFrame) + 1;
+    if (n <= 0)
+        return 0;
+    if (n > int64_t(MAX_TRACK_SLOTS)) {
+        LogFormat("]> ** AVISO ** Ultimo frame %d demasiado grande: la animacion se limita a %u muestras.\n",
+                  lastFrame, MAX_TRACK_SLOTS);
+        return MAX_TRACK_SLOTS;
+    }
+    return uint32_t(n);
+}
+
+void AseReader::Read(const char* fileName, Scene* scene)
+{
+    LogLine("\n======================================== LECTOR ASE v0.5\n"
+            "]> Comenzada la lectura del fichero .ASE\n");
+    LogFormat("]> LEYENDO FICHERO ASE: [ %s ]\n", fileName);
+    if (!Open(fileName)) {
+        LogFormat("]> ** ERROR ** El fichero [ %s ] no se encuentra. **\n", fileName);
+        fprintf(stderr, "tesmar: cannot open the ASE scene \"%s\"\n", fileName);
+        ExitDemo(EXIT_MISSING_FILE);
+    }
+
+    CountNodes(scene);
+
+    Rewind();
+    for (;;) {
+        std::string_view token = file.Token();
+        if (token.empty())
+            break;
+        if (token[0] != '*')
+            continue;
+        if (token == "*GEOMOBJECT"sv)
+            ReadGeomObject(scene);
+        else if (token == "*MATERIAL_LIST"sv)
+            ReadMaterials(scene);
+        else if (token == "*CAMERAOBJECT"sv)
+            ReadCamera(scene);
+        else if (token == "*LIGHTOBJECT"sv)
+            ReadLight(scene);
+        else if (token == "*SCENE"sv)
+            ReadSceneInfo(scene);
+    }
+
+    LogFormat("\n Leidos: %d Objetos - %d Materiales - %d Camaras - %d Luces.", int(scene->ObjectCount()),
+              int(scene->MaterialCount()), int(scene->CameraCount()), int(scene->LightCount()));
+    LogLine("\n FINALIZADA LA CARGA DEL FICHERO ASE.\n\n");
+    Close();
+}
+
+void AseReader::CountNodes(Scene* scene)
+{
+    // Tokens equal to a section key, found by jumping from '*' to '*' instead
+    // of cutting every token: a '*' starts a token when a blank comes before
+    // it, or when the run of non-blanks before it is a whole number of
+    // maximal tokens (a longer run is cut into pieces of MAX_TOKEN).
+    uint32_t cameras = 0, objects = 0, lights = 0;
+    const char* end = text + textSize;
+    const char* p = text;
+    const char* runFrom = text;   // a run of non-blanks known to start here...
+    const char* runKnownTo = text;  // ...and to go on without a blank up to here
+    while (p < end) {
+        const char* star = static_cast<const char*>(memchr(p, '*', size_t(end - p)));
+        if (!star)
+            break;
+        p = star + 1;
+        if (star != text && !AseScanner::IsBlank(star[-1])) {
+            const char* q = star;
+            while (q > runKnownTo && !AseScanner::IsBlank(q[-1]))
+                --q;
+            const char* start = (q == runKnownTo && q != text && !AseScanner::IsBlank(q[-1])) ? runFrom : q;
+            runFrom = start;
+            runKnownTo = star;
+            if (size_t(star - start) % AseScanner::MAX_TOKEN != 0)
+                continue;
+        }
+        size_t left = size_t(end - star);
+        auto is = [&](std::string_view key) {
+            return left >= key.size() && memcmp(star, key.data(), key.size()) == 0 &&
+                   (left == key.size() || AseScanner::IsBlank(star[key.size()]));
+        };
+        if (is("*GEOMOBJECT"sv))
+            ++objects;
+        else if (is("*CAMERAOBJECT"sv))
+            ++cameras;
+        else if (is("*LIGHTOBJECT"sv))
+            ++lights;
+    }
+    scene->InitCameras(cameras);
+    scene->InitObjects(objects);
+    scene->InitLights(lights);
+    objectsStored = 0;
+    camerasStored = 0;
+    lightsStored = 0;
+}
+
+void AseReader::ReadSceneInfo(Scene* scene)
+{
+    LogLine("]> - CARGANDO PARAMETROS ESCENA.\n");
+    SceneInfo info;
+    for (;;) {
+        std::string_view token = file.Token();
+        if (token.empty() || token == "}"sv)
+            break;
+        if (token == "*SCENE_LASTFRAME"sv)
+            file.ScanInt(&info.lastFrame);
+        else if (token == "*SCENE_FRAMESPEED"sv)
+            file.ScanInt(&info.frameSpeed);
+        else if (token == "*SCENE_TICKSPERFRAME"sv)
+            file.ScanInt(&info.ticksPerFrame);
+        else if (token == "*SCENE_BACKGROUND_STATIC"sv)
+            file.ScanFloats(info.background, 3);
+        else if (token == "*SCENE_AMBIENT_STATIC"sv)
+            file.ScanFloats(info.ambient, 3);
+    }
+    scene->SetInfo(info);
+}
+
+void AseReader::ReadMaterials(Scene* scene)
+{
+    LogLine("]> - CARGANDO MATERIALES.\n");
+    for (;;) {
+        std::string_view token = file.Token();
+        if (token.empty())
+            return;
+        if (token == "*MATERIAL_COUNT"sv)
+            break;
+    }
+    int32_t count = 0;
+    file.ScanInt(&count);
+    uint32_t materials = BoundedCount(count);
+    scene->InitMaterials(materials);
+
+    for (uint32_t m = 0; m < materials; ++m) {
+        Material material;
+        MaterialInfo props;
+        uint32_t storage = m;  // until the file gives the material's number
+        int depth = 0;
+        bool sawToken = false;
+        bool listClosed = false;
+        bool mapsFull = false;  // a third *BITMAP came: the map keys after it are not ours
+        for (;;) {
+            std::string_view token = file.Token();
+            if (token.empty())
+                break;
+            sawToken = true;
+            if (token == "{"sv) {
+                ++depth;
+            } else if (token == "}"sv) {
+                if (depth == 0) {
+                    // The list closed with fewer materials than it announced.
+                    listClosed = true;
+                    break;
+                }
+                if (--depth == 0)
+                    break;
+            } else if (token[0] != '*') {
+                continue;
+            } else if (token == "*MATERIAL"sv) {
+                int32_t number;
+                if (file.ScanInt(&number)) {
+                    props.number = number;
+                    storage = uint32_t(number);
+                }
+            } else if (token == "*MATERIAL_NAME"sv) {
+                char name[100];
+                file.QuotedString(name, sizeof name);
+                CopyName(props.name, sizeof props.name, name);
+            } else if (token == "*MATERIAL_AMBIENT"sv) {
+                file.ScanFloats(props.ambient, 3);
+            } else if (token == "*MATERIAL_DIFFUSE"sv) {
+                file.ScanFloats(props.diffuse, 3);
+            } else if (token == "*MATERIAL_SPECULAR"sv) {
+                file.ScanFloats(props.specular, 3);
+            } else if (token == "*MATERIAL_SHINESTRENGTH"sv) {
+                float s;
+                if (file.ScanFloat(&s))
+                    props.shininess = 127.0f - s;
+            } else if (token == "*MATERIAL_TWOSIDED"sv) {
+                props.twoSided = 1;
+            } else if (token == "*MATERIAL_TRANSPARENCY"sv) {
+                float t;
+                if (file.ScanFloat(&t)) {
+                    float alpha = 1.0f - t;
+                    props.ambient[3] = alpha;
+                    props.diffuse[3] = alpha;
+                    props.specular[3] = alpha;
+                }
+            } else if (token == "*MATERIAL_SELFILLUM"sv) {
+                float s;
+                if (file.ScanFloat(&s))
+                    props.selfIllum[0] = props.selfIllum[1] = props.selfIllum[2] = s;
+            } else if (token == "*BITMAP"sv) {
+                char name[100];
+                file.QuotedString(name, sizeof name);
+                if (!mapsFull && props.textureCount < 2) {
+                    Texture map;
+                    CopyName(map.fileName, sizeof map.fileName, name);
+                    material.SetMap(int(props.textureCount), map);
+                    ++props.textureCount;
+                } else {
+                    mapsFull = true;
+                }
+            } else if (token == "*MAP_TYPE"sv) {
+                std::string_view type = file.Token();
+                if (!mapsFull && props.textureCount > 0) {
+                    int i = int(props.textureCount) - 1;
+                    Texture map = material.GetMap(i);
+                    map.sphereMap = EqualsIgnoreCase(type, "Spherical"sv) ? 1 : 0;
+                    material.SetMap(i, map);
+                }
+            } else if (token.size() == 13 && token.substr(0, 5) == "*UVW_"sv) {
+                int which = token == "*UVW_U_TILING"sv   ? 0
+                            : token == "*UVW_V_TILING"sv ? 1
+                            : token == "*UVW_U_OFFSET"sv ? 2
+                            : token == "*UVW_V_OFFSET"sv ? 3
+                                                          : -1;
+                float v;
+                if (which >= 0 && file.ScanFloat(&v) && !mapsFull && props.textureCount > 0) {
+                    int i = int(props.textureCount) - 1;
+                    Texture map = material.GetMap(i);
+                    if (which == 0)
+                        map.uTiling = v;
+                    else if (which == 1)
+                        map.vTiling = v;
+                    else if (which == 2)
+                        map.uOffset = v;
+                    else
+                        map.vOffset = -v;
+                    material.SetMap(i, map);
+                }
+            }
+        }
+        if (listClosed || !sawToken)
+            break;
+        material.SetInfo(props);
+        scene->SetMaterial(storage, material);
+    }
+}
+
+void AseReader::ReadGeomObject(Scene* scene)
+{
+    LogLine("]> - CARGANDO OBJETO.\n");
+    GeomObject object;
+    object.SetMaterialRef(-1);
+    int depth = 1;
+    bool named = false;
+    for (;;) {
+        std::string_view token = file.Token();
+        if (token.empty())
+            break;  // truncated: keep what was read
+        if (token.size() == 1) {
+            if (token[0] == '{') {
+                ++depth;
+            } else if (token[0] == '}') {
+                if (--depth == 1)
+                    break;
+            }
+            continue;
+        }
+        if (token[0] != '*')
+            continue;
+
+        if (token == "*MESH_VERTEX"sv) {
+            int32_t index;
+            if (file.ScanInt(&index)) {
+                MeshVertex vertex = object.GetVertex(uint32_t(index));
+                ReadPoint(file, vertex.position);
+                object.SetVertex(uint32_t(index), vertex);
+            }
+        } else if (token == "*MESH_FACE"sv) {
+            int32_t index;
+            bool haveIndex = file.ScanInt(&index);
+            if (haveIndex && file.Match(':'))
+                file.SkipBlanks();
+            MeshFace face;
+            if (haveIndex)
+                face = object.GetFace(uint32_t(index));
+            static const char corner[3] = {'A', 'B', 'C'};
+            for (int k = 0; k < 3; ++k) {
+                if (k > 0)
+                    file.SkipBlanks();
+                if (!file.Match(corner[k]) || !file.Match(':') || !file.ScanInt(&face.vertexIndex[k]))
+                    break;
+            }
+            if (haveIndex) {
+                LinkFace(object, face);
+                object.SetFace(uint32_t(index), face);
+            }
+        } else if (token == "*MESH_TVERT"sv) {
+            int32_t index;
+            bool haveIndex = file.ScanInt(&index);
+            TexVertex vertex;
+            if (haveIndex)
+                vertex = object.GetTexVertex(uint32_t(index));
+            float uv[2] = {vertex.u, vertex.v};
+            file.ScanFloats(uv, 2);  // w stays in the text and is skipped as a token
+            if (haveIndex) {
+                vertex.u = uv[0];
+                vertex.v = uv[1];
+                object.SetTexVertex(uint32_t(index), vertex);
+            }
+        } else if (token == "*MESH_TFACE"sv) {
+            int32_t index;
+            bool haveIndex = file.ScanInt(&index);
+            TexFace face;
+            if (haveIndex)
+                face = object.GetTexFace(uint32_t(index));
+            for (int k = 0; k < 3 && file.ScanInt(&face.vertexIndex[k]); ++k) {
+            }
+            if (haveIndex) {
+                LinkTexFace(object, face);
+                object.SetTexFace(uint32_t(index), face);
+            }
+        } else if (token == "*MESH_FACENORMAL"sv) {
+            int32_t index;
+            bool haveFace = file.ScanInt(&index);
+            if (haveFace)
+                file.SkipBlanks();
+            MeshFace face;
+            if (haveFace)
+                face = object.GetFace(uint32_t(index));
+            ReadPoint(file, face.normal);
+            file.SkipLine(LINE_LIMIT);
+            for (int k = 0; k < 3 && !file.AtEnd(); ++k) {
+                file.Token();  // *MESH_VERTEXNORMAL, taken on trust
+                int32_t vertexIndex;
+                bool haveVertex = file.ScanInt(&vertexIndex);
+                MeshVertex vertex;
+                float normal[3];
+                if (haveVertex) {
+                    vertex = object.GetVertex(uint32_t(vertexIndex));
+                    memcpy(normal, vertex.normal, sizeof normal);
+                } else {
+                    memcpy(normal, face.cornerNormal[k], sizeof normal);
+                }
+                ReadPoint(file, normal);
+                file.SkipLine(LINE_LIMIT);
+                if (haveVertex) {
+                    memcpy(vertex.normal, normal, sizeof normal);
+                    object.SetVertex(uint32_t(vertexIndex), vertex);
+                }
+                memcpy(face.cornerNormal[k], normal, sizeof normal);
+            }
+            if (haveFace) {
+                LinkFace(object, face);
+                object.SetFace(uint32_t(index), face);
+            }
+        } else if (token == "*NODE_NAME"sv) {
+            if (!named) {
+                char name[100];
+                file.QuotedString(name, sizeof name);
+                object.SetName(name);
+                named = true;
+            }
+        } else if (token == "*MESH_NUMVERTEX"sv) {
+            int32_t count = 0;
+            file.ScanInt(&count);
+            object.InitVertices(BoundedCount(count));
+        } else if (token == "*MESH_NUMFACES"sv) {
+            int32_t count = 0;
+            file.ScanInt(&count);
+            object.InitFaces(BoundedCount(count));
+        } else if (token == "*MESH_NUMTVERTEX"sv) {
+            int32_t count = 0;
+            file.ScanInt(&count);
+            object.InitTexVertices(BoundedCount(count));
+        } else if (token == "*MESH_NUMTVFACES"sv) {
+            int32_t count = 0;
+            file.ScanInt(&count);
+            object.InitTexFaces(BoundedCount(count));
+        } else if (token == "*MATERIAL_REF"sv) {
+            int32_t ref;
+            if (file.ScanInt(&ref))
+                object.SetMaterialRef(ref);
+        } else if (token == "*TM_POS"sv) {
+            float unused[3];
+            file.ScanFloats(unused, 3);
+        }
+        // *TM_ROTANGLE, *TM_ROTAXIS, *CONTROL_ROT_TRACK, *CONTROL_ROT_SAMPLE and
+        // every other key: their values pass by as tokens.
+    }
+
+    uint32_t index = uint32_t(objectsStored);
+    bool fits = scene->objectsReady && index < scene->ObjectCount();
+    scene->SetObject(index, object);
+    if (!fits)
+        object.Release();  // refused: nothing else owns its arrays
+    ++objectsStored;
+}
+
+void AseReader::ReadCamera(Scene* scene)
+{
+    LogLine("]> - CARGANDO CAMARA.\n");
+    SceneInfo info = scene->GetInfo();
+    Camera camera;
+    CameraKey base;
+    int depth = 0;
+    bool positionRead = false;
+    int track = 0;
+    bool animation = false;
+    uint32_t sample = 0;
+
+    // Fetches slot i, carrying the static values (slot 0) or the slot before
+    // it forward into a slot no track has set yet.
+    auto fill = [&](uint32_t i) {
+        CameraKey slot = camera.GetSample(i);
+        if (!slot.filled) {
+            CameraKey from = i == 0 ? base : camera.GetSample(i - 1);
+            memcpy(slot.position, from.position, sizeof slot.position);
+            memcpy(slot.target, from.target, sizeof slot.target);
+            slot.fieldOfView = from.fieldOfView;
+            slot.filled = 1;
+        }
+        return slot;
+    };
+    auto allocate = [&]() {
+        uint32_t slots = TrackSlots(info.lastFrame);
+        if (camera.SampleCount() == 0 && slots > 0)
+            camera.AllocSamples(slots);
+    };
+
+    for (;;) {
+        std::string_view token = file.Token();
+        if (token.empty())
+            break;
+        if (token == "{"sv) {
+            ++depth;
+        } else if (token == "}"sv) {
+            if (--depth == 0)
+                break;
+        } else if (token[0] != '*') {
+            continue;
+        } else if (token == "*CONTROL_POS_SAMPLE"sv) {
+            if (track == 1 || track == 2) {
+                bool inRange = sample < camera.SampleCount();
+                CameraKey slot;
+                if (inRange)
+                    slot = fill(sample);
+                int32_t tick;
+                if (file.ScanInt(&tick)) {
+                    file.SkipBlanks();
+                    ReadPoint(file, track == 1 ? slot.position : slot.target);
+                }
+                if (inRange)
+                    camera.SetSample(sample, slot);
+            }
+            ++sample;
+        } else if (token == "*TM_POS"sv) {
+            // The second *NODE_TM of a target camera belongs to its target.
+            ReadPoint(file, positionRead ? base.target : base.position);
+            positionRead = true;
+        } else if (token == "*CAMERA_FOV"sv) {
+            float radians;
+            bool have = file.ScanFloat(&radians);
+            float degrees = have ? float(radians * 180 / 3.1416) : 0.0f;
+            if (!animation) {
+                if (have)
+                    base.fieldOfView = degrees;
+            } else {
+                if (sample < camera.SampleCount()) {
+                    CameraKey slot = fill(sample);
+                    if (have)
+                        slot.fieldOfView = degrees;
+                    camera.SetSample(sample, slot);
+                }
+                ++sample;
+            }
+        } else if (token == "*CAMERA_ANIMATION"sv) {
+            sample = 0;
+            animation = true;
+            allocate();
+        } else if (token == "*CONTROL_POS_TRACK"sv) {
+            LogLine("]>   - LEYENDO ANIMACION DE CAMARA.\n");
+            sample = 0;
+            allocate();
+            ++track;
+        }
+    }
+
+    camera.SetKey(base);
+    uint32_t index = uint32_t(camerasStored);
+    bool fits = scene->camerasReady && index < scene->CameraCount();
+    scene->SetCamera(index, camera);
+    if (!fits && camera.SampleCount() != 0)
+        delete[] camera.samples;  // refused: nothing else owns them
+    ++camerasStored;
+}
+
+void AseReader::ReadLight(Scene* scene)
+{
+    LogLine("]> - CARGANDO LUZ.\n");
+    Light light;
+    LightKey key;
+    key.lightNumber = lightsStored;
+    LightKey sampleRecord;
+    int state = 0;
+    uint32_t sample = 0;
+
+    for (;;) {
+        std::string_view token = file.Token();
+        if (token.empty())
+            break;
+        if (token == "*CONTROL_POS_SAMPLE"sv) {
+            int32_t tick;
+            if (file.ScanInt(&tick)) {
+                file.SkipBlanks();
+                ReadPoint(file, sampleRecord.position);
+            }
+            if (sample < light.SampleCount())
+                light.SetSample(sample, sampleRecord);
+            ++sample;
+        } else if (token == "}"sv) {
+            if (state == 2)
+                break;
+            ++state;
+        } else if (token == "*TM_POS"sv) {
+            ReadPoint(file, key.position);
+        } else if (token == "*LIGHT_COLOR"sv) {
+            file.ScanFloats(key.colour, 3);
+            state = 1;
+        } else if (token == "*LIGHT_USEGLOBAL"sv) {
+            int32_t use;
+            if (file.ScanInt(&use))
+                light.hasFlare = use == 1 ? 1 : 0;
+        } else if (token == "*CONTROL_POS_TRACK"sv) {
+            SceneInfo info = scene->GetInfo();
+            uint32_t slots = TrackSlots(info.lastFrame);
+            if (light.SampleCount() == 0 && slots > 0)
+                light.AllocSamples(slots);
+            state = 2;
+            sample = 0;
+            LogLine("]>   - LEYENDO ANIMACION DE LUZ.\n");
+        } else {
+            file.SkipLine(LINE_LIMIT);  // "{" and every other key with its values
+        }
+    }
+
+    light.SetKey(key);
+    uint32_t index = uint32_t(lightsStored);
+    bool fits = scene->lightsReady && index < scene->LightCount();
+    scene->SetLight(index, light);
+    if (!fits && light.SampleCount() != 0)
+        delete[] light.samples;  // refused: nothing else owns them
+    ++lightsStored;
+}

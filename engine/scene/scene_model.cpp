@@ -1,0 +1,389 @@
+// The scene model: records, checked vectors and the scene's lifetime.
+#include "core/demo.h"
+#include "platform/message_box.h"
+#include "scene/scene.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+const char* const kInitCaption = "Error de inicializacion";
+const char* const kAccessCaption = "Error de acceso";
+const char* const kOutOfRange = "Acceso fuera del vector IMPEDIDO";
+const char* const kTruncated = "Acceso fuera del vector IMPEDIDO.\nSe ha truncado el acceso.";
+
+// Copies a C string into a fixed buffer, always terminated; the rest of the
+// buffer is zeroed so that records dumped byte for byte stay deterministic.
+void CopyName(char* dst, size_t size, const char* src)
+{
+    memset(dst, 0, size);
+    if (!src)
+        return;
+    size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+}
+
+// count default elements, or null for 0. A count the heap cannot hold gives
+// an empty vector (every store then reports the out-of-range message) rather
+// than ending the program from inside a reader.
+template <class T>
+T* NewArray(uint32_t count, uint32_t& storedCount)
+{
+    storedCount = 0;
+    if (count == 0)
+        return nullptr;
+    T* array = new (std::nothrow) T[count];
+    if (array)
+        storedCount = count;
+    return array;
+}
+
+template <class T>
+bool CheckedStore(T* array, uint8_t ready, uint32_t count, uint32_t index, const T& element,
+                  const char* notReadyText)
+{
+    if (!ready) {
+        ShowMessageBox(kInitCaption, notReadyText);
+        return false;
+    }
+    if (index >= count || !array) {
+        ShowMessageBox(kAccessCaption, kOutOfRange);
+        return false;
+    }
+    array[index] = element;
+    return true;
+}
+
+// Reading a mesh array that was never created ends the program; an index past
+// the end returns the last element, and an empty vector a default element.
+template <class T>
+T CheckedFetch(const T* array, uint8_t ready, uint32_t count, uint32_t index, const char* notReadyText)
+{
+    if (!ready) {
+        ShowMessageBox(kInitCaption, notReadyText);
+        ExitDemo(1);
+    }
+    if (index >= count || !array) {
+        ShowMessageBox(kAccessCaption, kTruncated);
+        if (count == 0 || !array)
+            return T();
+        return array[count - 1];
+    }
+    return array[index];
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- records
+
+SceneInfo::SceneInfo() { memset(this, 0, sizeof *this); }
+
+MeshVertex::MeshVertex()
+    : position{}, reserved{0, 0, 0, 1}, normal{}, faceUseCount(0), faceNormalFill(0), faceNormals(nullptr)
+{
+}
+
+MeshFace::MeshFace() : vertexIndex{}, vertexPtr{}, normal{}, cornerNormal{} {}
+
+TexFace::TexFace() : vertexIndex{}, vertexPtr{} {}
+
+MaterialInfo::MaterialInfo() { memset(this, 0, sizeof *this); }
+
+void Material::SetName(const char* name) { CopyName(info.name, sizeof info.name, name); }
+
+CameraKey::CameraKey() { memset(this, 0, sizeof *this); }
+
+Camera::Camera() : samples(nullptr), sampleCount(0), key(), roll(0) { key.filled = 1; }
+
+void Camera::AllocSamples(uint32_t n) { samples = NewArray<CameraKey>(n, sampleCount); }
+
+LightKey::LightKey() { memset(this, 0, sizeof *this); }
+
+Light::Light() : samples(nullptr), sampleCount(0), key(), flareTexture(0), flareFile{}, hasFlare(0) {}
+
+void Light::AllocSamples(uint32_t n) { samples = NewArray<LightKey>(n, sampleCount); }
+
+void Light::SetFlareFile(const char* name) { CopyName(flareFile, sizeof flareFile, name); }
+
+// ---------------------------------------------------------------- GeomObject
+
+GeomObject::GeomObject()
+    : vertices(nullptr), verticesReady(0), vertexCount(0), faces(nullptr), facesReady(0), faceCount(0),
+      texVertices(nullptr), texVerticesReady(0), texVertexCount(0), texFaces(nullptr), texFacesReady(0),
+      texFaceCount(0), materialRef(0), material(nullptr), name{}, savedVertices(nullptr), verticesSaved(0),
+      deformPhase(0), textured(0), deformFlags(0), deformFrequency(0), deformAmplitude(0), deformOffset(0),
+      deformStep(0), spinAxis{}, spinAngle(0), spinSpeed(0), center{}
+{
+}
+
+// A second creation replaces the array. Everything that pointed into the old
+// one is repointed or dropped, so nothing leaks and nothing dangles.
+void GeomObject::InitVertices(uint32_t count)
+{
+    if (verticesReady) {
+        for (uint32_t i = 0; vertices && i < vertexCount; ++i)
+            delete[] vertices[i].faceNormals;
+        delete[] vertices;
+        vertices = nullptr;
+        // The saved copy mirrors the old vertices and shares their lists.
+        if (verticesSaved) {
+            delete[] savedVertices;
+            savedVertices = nullptr;
+            verticesSaved = 0;
+        }
+    }
+    vertices = NewArray<MeshVertex>(count, vertexCount);
+    verticesReady = 1;
+    for (uint32_t f = 0; faces && f < faceCount; ++f)
+        for (int k = 0; k < 3; ++k) {
+            uint32_t index = uint32_t(faces[f].vertexIndex[k]);
+            faces[f].vertexPtr[k] = index < vertexCount ? &vertices[index] : nullptr;
+        }
+}
+
+void GeomObject::InitFaces(uint32_t count)
+{
+    if (facesReady) {
+        delete[] faces;
+        faces = nullptr;
+        // The vertices' face-normal lists pointed into the old faces: empty
+        // them (the mesh preparation fills them again).
+        auto forget = [](MeshVertex* list, uint32_t n) {
+            for (uint32_t i = 0; list && i < n; ++i) {
+                if (list[i].faceNormals)
+                    for (uint32_t j = 0; j < list[i].faceUseCount; ++j)
+                        list[i].faceNormals[j] = nullptr;
+                list[i].faceNormalFill = 0;
+            }
+        };
+        forget(vertices, vertexCount);
+        if (verticesSaved)
+            forget(savedVertices, vertexCount);
+    }
+    faces = NewArray<MeshFace>(count, faceCount);
+    facesReady = 1;
+}
+
+void GeomObject::InitTexVertices(uint32_t count)
+{
+    if (texVerticesReady) {
+        delete[] texVertices;
+        texVertices = nullptr;
+    }
+    texVertices = NewArray<TexVertex>(count, texVertexCount);
+    texVerticesReady = 1;
+    for (uint32_t f = 0; texFaces && f < texFaceCount; ++f)
+        for (int k = 0; k < 3; ++k) {
+            uint32_t index = uint32_t(texFaces[f].vertexIndex[k]);
+            texFaces[f].vertexPtr[k] = index < texVertexCount ? &texVertices[index] : nullptr;
+        }
+}
+
+void GeomObject::InitTexFaces(uint32_t count)
+{
+    if (texFacesReady) {
+        delete[] texFaces;
+        texFaces = nullptr;
+    }
+    texFaces = NewArray<TexFace>(count, texFaceCount);
+    texFacesReady = 1;
+}
+
+void GeomObject::SetVertex(uint32_t index, const MeshVertex& v)
+{
+    CheckedStore(vertices, verticesReady, vertexCount, index, v, "No esta iniciado el vector de vertices");
+}
+
+void GeomObject::SetFace(uint32_t index, const MeshFace& f)
+{
+    CheckedStore(faces, facesReady, faceCount, index, f, "No esta iniciado el vector de caras");
+}
+
+void GeomObject::SetTexVertex(uint32_t index, const TexVertex& t)
+{
+    CheckedStore(texVertices, texVerticesReady, texVertexCount, index, t, "No esta iniciado el vector de Tvertices");
+}
+
+void GeomObject::SetTexFace(uint32_t index, const TexFace& t)
+{
+    CheckedStore(texFaces, texFacesReady, texFaceCount, index, t, "No esta iniciado el vector de Tcaras");
+}
+
+MeshVertex GeomObject::GetVertex(uint32_t index) const
+{
+    return CheckedFetch(vertices, verticesReady, vertexCount, index, "No esta iniciado el vector de vertices");
+}
+
+MeshFace GeomObject::GetFace(uint32_t index) const
+{
+    return CheckedFetch(faces, facesReady, faceCount, index, "No esta iniciado el vector de caras");
+}
+
+TexVertex GeomObject::GetTexVertex(uint32_t index) const
+{
+    return CheckedFetch(texVertices, texVerticesReady, texVertexCount, index, "No esta iniciado el vector de Tvertices");
+}
+
+TexFace GeomObject::GetTexFace(uint32_t index) const
+{
+    return CheckedFetch(texFaces, texFacesReady, texFaceCount, index, "No esta iniciado el vector de Tcaras");
+}
+
+void GeomObject::SetName(const char* text) { CopyName(name, sizeof name, text); }
+
+// ---------------------------------------------------------------- Scene
+
+Scene::Scene()
+    : info(), display(nullptr), objects(nullptr), objectCount(0), objectsReady(0), materials(nullptr),
+      materialCount(0), materialsReady(0), cameras(nullptr), cameraCount(0), camerasReady(0), lights(nullptr),
+      lightCount(0), lightsReady(0), currentCamera(0), currentFrame(0), clearBackground(1), clockStarted(0),
+      clock(), visible(0), frameTimeMs(0), pbuffer(nullptr), pbufferActive(0), translucentStart(0), opaqueCount(0)
+{
+}
+
+Scene::~Scene()
+{
+    if (Unload())
+        ShowMessageBox("Atencion", "Escena liberada por el destructor de la clase");
+}
+
+void Scene::InitObjects(uint32_t count)
+{
+    if (objectsReady) {
+        ShowMessageBox("Atencion", "Vector de objetos ya iniciado para esta escena.");
+        return;
+    }
+    objects = NewArray<GeomObject>(count, objectCount);
+    objectsReady = 1;
+    translucentStart = objectCount;
+    opaqueCount = 0;
+}
+
+void Scene::InitMaterials(uint32_t count)
+{
+    if (materialsReady) {
+        ShowMessageBox("Atencion", "Vector de materiales ya iniciado para esta escena.");
+        return;
+    }
+    materials = NewArray<Material>(count, materialCount);
+    materialsReady = 1;
+}
+
+void Scene::InitCameras(uint32_t count)
+{
+    if (camerasReady) {
+        ShowMessageBox("Atencion", "Vector de camaras iniciado para esta escena.");
+        return;
+    }
+    cameras = NewArray<Camera>(count, cameraCount);
+    camerasReady = 1;
+}
+
+void Scene::InitLights(uint32_t count)
+{
+    if (lightsReady) {
+        ShowMessageBox("Atencion", "Vector de luces iniciado para esta escena.");
+        return;
+    }
+    lights = NewArray<Light>(count, lightCount);
+    lightsReady = 1;
+}
+
+// The material an object refers to, or null when the reference is not an
+// index of the material array (no material in the file).
+static Material* MaterialOf(Material* materials, uint32_t count, uint8_t ready, int32_t ref)
+{
+    if (!ready || !materials || ref < 0 || uint32_t(ref) >= count)
+        return nullptr;
+    return &materials[ref];
+}
+
+// Opaque objects fill the array from the front in arrival order, translucent
+// ones from the back in reverse order, so drawing in array order draws every
+// opaque object first. An object without a material counts as opaque.
+void Scene::SetObject(uint32_t index, const GeomObject& object)
+{
+    if (!objectsReady) {
+        ShowMessageBox(kInitCaption, "No esta iniciado el vector de objetos");
+        return;
+    }
+    // The second test catches an object stored twice, which would otherwise
+    // push the two ranges past each other and out of the array.
+    if (index >= objectCount || !objects || opaqueCount >= translucentStart) {
+        ShowMessageBox(kAccessCaption, kOutOfRange);
+        return;
+    }
+    const Material* m = MaterialOf(materials, materialCount, materialsReady, object.materialRef);
+    if (m && m->info.ambient[3] < 1.0f) {
+        --translucentStart;
+        objects[translucentStart] = object;
+    } else {
+        objects[opaqueCount] = object;
+        ++opaqueCount;
+    }
+}
+
+void Scene::SetMaterial(uint32_t index, const Material& material)
+{
+    CheckedStore(materials, materialsReady, materialCount, index, material, "No esta iniciado el vector de materiales");
+}
+
+void Scene::SetCamera(uint32_t index, const Camera& camera)
+{
+    CheckedStore(cameras, camerasReady, cameraCount, index, camera, "No esta iniciado el vector de camaras");
+}
+
+void Scene::SetLight(uint32_t index, const Light& light)
+{
+    CheckedStore(lights, lightsReady, lightCount, index, light, "No esta iniciado el vector de luces");
+}
+
+void Scene::SetName(const char* name) { CopyName(info.name, sizeof info.name, name); }
+
+void Scene::LinkMaterials()
+{
+    for (uint32_t i = 0; objects && i < objectCount; ++i)
+        objects[i].material = MaterialOf(materials, materialCount, materialsReady, objects[i].materialRef);
+}
+
+// GL textures named by materials and lights live on with the GL context.
+bool Scene::Unload()
+{
+    bool any = false;
+    if (objectsReady) {
+        for (uint32_t i = 0; objects && i < objectCount; ++i)
+            objects[i].Release();
+        delete[] objects;
+        objects = nullptr;
+        objectCount = 0;
+        objectsReady = 0;
+        any = true;
+    }
+    if (materialsReady) {
+        delete[] materials;
+        materials = nullptr;
+        materialCount = 0;
+        materialsReady = 0;
+        any = true;
+    }
+    if (camerasReady) {
+        for (uint32_t i = 0; cameras && i < cameraCount; ++i)
+            delete[] cameras[i].samples;
+        delete[] cameras;
+        cameras = nullptr;
+        cameraCount = 0;
+        camerasReady = 0;
+        any = true;
+    }
+    if (lightsReady) {
+        for (uint32_t i = 0; lights && i < lightCount; ++i)
+            delete[] lights[i].samples;
+        delete[] lights;
+        lights = nullptr;
+        lightCount = 0;
+        lightsReady = 0;
+        any = true;
+    }
+    return any;
+}

@@ -1,0 +1,250 @@
+// The event script: one FX event per line, loaded once, sorted by time and
+// handed out in that order.
+#include "timeline/event_script.h"
+
+#include "platform/paths.h"
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <new>
+#include <strings.h>
+
+namespace {
+
+// Lines are read into a buffer of 255 characters: a read takes at most 254
+// characters, and a longer line comes in pieces that count as lines of their own.
+const int kReadBuffer = 255;
+
+// The storage always has room for this many events; longer scripts get more.
+const uint32_t kMinCapacity = 500;
+
+const int kParamTokens = 20;
+const int kFirstParamToken = 4;  // time, kind, name, FX come first
+
+struct Keyword {
+    const char* word;
+    int32_t code;
+};
+
+const Keyword kKinds[] = {
+    {"DEMO", TARGET_DEMO},
+    {"SCENE", TARGET_SCENE},
+    {"LAYER", TARGET_LAYER},
+    {"PARTICLE", TARGET_PARTICLE},
+};
+
+// In the order they are tested.
+const Keyword kFxKeywords[] = {
+    {"FX_START", FX_START},       {"FX_STOP", FX_STOP},
+    {"FX_SHOW", FX_SHOW},         {"FX_HIDE", FX_HIDE},
+    {"FX_SHAKE", FX_SHAKE},       {"FX_SATURATE", FX_SATURATE},
+    {"FX_CHANGE_CAM", FX_CHANGE_CAM}, {"FX_ROTATE_OBJ", FX_ROTATE_OBJ},
+    {"FX_ROLL_CAM", FX_ROLL_CAM}, {"FX_DINAMIC_OBJ", FX_DINAMIC_OBJ},
+    {"FX_PB_ACTIVE", FX_PB_ACTIVE}, {"FX_BLUR", FX_BLUR},
+    {"FX_ALPHA", FX_ALPHA},       {"FX_MOVE", FX_MOVE},
+    {"FX_RESET_ANIM", FX_RESET_ANIM}, {"FX_EXPLODE", FX_EXPLODE},
+    {"FX_RESIZE", FX_RESIZE},
+};
+
+template <size_t N>
+bool LookUp(const Keyword (&table)[N], const char* word, int32_t* code)
+{
+    for (const Keyword& k : table)
+        if (strcasecmp(word, k.word) == 0) {
+            *code = k.code;
+            return true;
+        }
+    return false;
+}
+
+// Scripts are written with '.' decimals whatever the process locale is.
+locale_t NumericLocale()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
+// "%f" on a token: the leading decimal number of the token (leading white
+// space skipped, as "%f" does). False when the token does not start with a
+// number; a NaN is no number and is refused too, since it compares with
+// nothing and would hold up every event after it.
+bool ReadNumber(const char* token, float* value)
+{
+    char* end = nullptr;
+    locale_t c = NumericLocale();
+    float v = c ? strtof_l(token, &end, c) : strtof(token, &end);
+    if (end == token || std::isnan(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+void ApplyToken(int position, const char* token, ScriptEvent* e)
+{
+    switch (position) {
+    case 0:
+        if (ReadNumber(token, &e->time))
+            e->fieldsSet |= EVENT_HAS_TIME;
+        break;
+    case 1:
+        if (LookUp(kKinds, token, &e->targetKind))
+            e->fieldsSet |= EVENT_HAS_KIND;
+        break;
+    case 2: {
+        size_t n = strlen(token);
+        if (n > sizeof e->targetName - 1)
+            n = sizeof e->targetName - 1;
+        memcpy(e->targetName, token, n);
+        e->targetName[n] = '\0';
+        e->fieldsSet |= EVENT_HAS_NAME;
+        break;
+    }
+    case 3:
+        if (LookUp(kFxKeywords, token, &e->fxCode))
+            e->fieldsSet |= EVENT_HAS_FX;
+        break;
+    default: {
+        int p = position - kFirstParamToken;
+        if (ReadNumber(token, &e->params[p]))
+            e->paramsSet |= 1u << p;
+        break;
+    }
+    }
+}
+
+bool Timed(const ScriptEvent& e) { return (e.fieldsSet & EVENT_HAS_TIME) && !std::isnan(e.time); }
+
+// True when the file is not empty and its last byte is no line end.
+bool EndsWithoutLineEnd(const char* path)
+{
+    FILE* f = OpenDataFile(path, "rb");
+    if (!f)
+        return false;
+    bool open = false;
+    if (fseek(f, -1, SEEK_END) == 0) {
+        int c = fgetc(f);
+        open = c != EOF && c != '\n';
+    }
+    fclose(f);
+    return open;
+}
+
+}  // namespace
+
+EventScript::~EventScript() { delete[] events; }
+
+void EventScript::ParseEventLine(char* line, ScriptEvent* event)
+{
+    if (!line || !event)
+        return;
+    // Nothing of an earlier event survives: unsupplied fields are 0 and unflagged.
+    *event = ScriptEvent();
+    event->fieldsSet = EVENT_FROM_LINE;
+
+    size_t length = strlen(line);
+    if (length > 0)
+        line[length - 1] = ' ';  // the line end, or the last character of a piece
+
+    // Tokens are cut in place; only blanks separate them.
+    char* p = line;
+    for (int position = 0; position < kFirstParamToken + kParamTokens; ++position) {
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
+        char* token = p;
+        while (*p != '\0' && *p != ' ')
+            ++p;
+        if (*p != '\0')
+            *p++ = '\0';
+        ApplyToken(position, token, event);
+    }
+}
+
+void EventScript::Load(const char* path)
+{
+    if (!path)
+        return;
+    FILE* f = OpenTextFile(path);
+    if (!f)
+        return;
+    char buffer[kReadBuffer];
+
+    // Every read that ends before end of file counts as a line: a last line
+    // without its line end is read but not counted.
+    uint32_t lines = 0;
+    (void)!fgets(buffer, sizeof buffer, f);
+    while (!feof(f) && !ferror(f) && lines < UINT32_MAX) {
+        ++lines;
+        (void)!fgets(buffer, sizeof buffer, f);
+    }
+    fclose(f);
+
+    uint32_t room = std::max(lines, kMinCapacity);
+    ScriptEvent* storage = new (std::nothrow) ScriptEvent[room];
+    if (!storage)
+        return;
+    delete[] events;
+    events = storage;
+    capacity = room;
+    count = 0;
+    recordedCount = 0;
+    cursor = 0;
+
+    f = OpenTextFile(path);
+    if (!f)
+        return;
+    // The file may have changed since it was counted: keep what can be read.
+    while (count < lines && fgets(buffer, sizeof buffer, f)) {
+        ParseEventLine(buffer, &events[count]);
+        ++count;
+    }
+    fclose(f);
+}
+
+void EventScript::Sort()
+{
+    if (!events)
+        return;
+    // Stable, so events of equal time fire in file order. Events without a
+    // readable time go first: they fire nothing and must hold up nothing.
+    std::stable_sort(events, events + count, [](const ScriptEvent& a, const ScriptEvent& b) {
+        bool ta = Timed(a), tb = Timed(b);
+        if (ta != tb)
+            return !ta;
+        return ta && a.time < b.time;
+    });
+}
+
+bool EventScript::Next(ScriptEvent* destination)
+{
+    if (!events || cursor >= count || !destination)
+        return false;
+    *destination = events[cursor];
+    ++cursor;
+    return true;
+}
+
+void EventScript::SaveRecordedTimes(const char* path)
+{
+    // Nothing recorded, nothing to write: the file is not even opened, so a
+    // script that could not be read is not created either.
+    uint32_t recorded = std::min(recordedCount, count);
+    if (recorded == 0 || !events || !path)
+        return;
+    // A last line without its line end must not run into the first time.
+    bool separate = EndsWithoutLineEnd(path);
+    FILE* f = OpenDataFile(path, "a");
+    if (!f)
+        return;
+    if (separate)
+        fputc('\n', f);
+    for (uint32_t i = count - recorded; i < count; ++i)
+        fprintf(f, "%f\n", double(events[i].time));
+    fclose(f);
+}

@@ -1,0 +1,19 @@
+// The Demo's side of the event script: the SCRIPT command loads it here.
+#include "core/demo.h"
+#include "timeline/event_script.h"
+
+#include <cstdio>
+
+void Demo::LoadScript(const char* path)
+{
+    if (!path)
+        path = "";
+    // A second SCRIPT line replaces the first; nothing of the old script,
+    // its current event included, stays behind.
+    delete eventScript;
+    eventScript = new EventScript();
+    currentEvent = ScriptEvent();
+    snprintf(scriptPath, sizeof scriptPath, "%s", path);
+    eventScript->Load(path);
+    eventScript->Sort();
+}

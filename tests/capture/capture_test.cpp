@@ -1,0 +1,435 @@
+// tesmar-capture end to end: a small production (one scene with a camera
+// track and a spinning object, a generated WAV, a script) captured to files.
+#include "support/test_support.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Background (0.2, 0.4, 0.8) cleared by the scene when it is shown; a red
+// self-lit two-sided quad spins in the middle, seen through a camera whose
+// five-sample track (30 frames a second) swings it from side to side.
+const char* const kSceneAse =
+    "*3DSMAX_ASCIIEXPORT\t200\n"
+    "*SCENE {\n"
+    "\t*SCENE_FIRSTFRAME 0\n"
+    "\t*SCENE_LASTFRAME 4\n"
+    "\t*SCENE_FRAMESPEED 30\n"
+    "\t*SCENE_TICKSPERFRAME 160\n"
+    "\t*SCENE_BACKGROUND_STATIC 0.2000\t0.4000\t0.8000\n"
+    "\t*SCENE_AMBIENT_STATIC 0.1000\t0.1000\t0.1000\n"
+    "}\n"
+    "*MATERIAL_LIST {\n"
+    "\t*MATERIAL_COUNT 1\n"
+    "\t*MATERIAL 0 {\n"
+    "\t\t*MATERIAL_NAME \"Rojo\"\n"
+    "\t\t*MATERIAL_AMBIENT 1.0000\t0.0000\t0.0000\n"
+    "\t\t*MATERIAL_DIFFUSE 1.0000\t0.0000\t0.0000\n"
+    "\t\t*MATERIAL_SPECULAR 0.0000\t0.0000\t0.0000\n"
+    "\t\t*MATERIAL_SHINESTRENGTH 0.0000\n"
+    "\t\t*MATERIAL_TRANSPARENCY 0.0000\n"
+    "\t\t*MATERIAL_TWOSIDED\n"
+    "\t\t*MATERIAL_SELFILLUM 1.0000\n"
+    "\t}\n"
+    "}\n"
+    "*GEOMOBJECT {\n"
+    "\t*NODE_NAME \"Placa\"\n"
+    "\t*MESH {\n"
+    "\t\t*MESH_NUMVERTEX 4\n"
+    "\t\t*MESH_NUMFACES 2\n"
+    "\t\t*MESH_VERTEX_LIST {\n"
+    "\t\t\t*MESH_VERTEX 0\t-20.0000\t0.0000\t-20.0000\n"
+    "\t\t\t*MESH_VERTEX 1\t20.0000\t0.0000\t-20.0000\n"
+    "\t\t\t*MESH_VERTEX 2\t20.0000\t0.0000\t20.0000\n"
+    "\t\t\t*MESH_VERTEX 3\t-20.0000\t0.0000\t20.0000\n"
+    "\t\t}\n"
+    "\t\t*MESH_FACE_LIST {\n"
+    "\t\t\t*MESH_FACE 0:\tA:\t0 B:\t1 C:\t2 AB:\t1 BC:\t1 CA:\t0\t*MESH_SMOOTHING 1\t*MESH_MTLID 0\n"
+    "\t\t\t*MESH_FACE 1:\tA:\t0 B:\t2 C:\t3 AB:\t0 BC:\t1 CA:\t1\t*MESH_SMOOTHING 1\t*MESH_MTLID 0\n"
+    "\t\t}\n"
+    "\t}\n"
+    "\t*MATERIAL_REF 0\n"
+    "}\n"
+    "*CAMERAOBJECT {\n"
+    "\t*NODE_NAME \"Camara\"\n"
+    "\t*CAMERA_TYPE Target\n"
+    "\t*NODE_TM {\n"
+    "\t\t*NODE_NAME \"Camara\"\n"
+    "\t\t*TM_POS 0.0000\t-80.0000\t10.0000\n"
+    "\t}\n"
+    "\t*NODE_TM {\n"
+    "\t\t*NODE_NAME \"Camara.Target\"\n"
+    "\t\t*TM_POS 0.0000\t0.0000\t0.0000\n"
+    "\t}\n"
+    "\t*CAMERA_SETTINGS {\n"
+    "\t\t*TIMEVALUE 0\n"
+    "\t\t*CAMERA_FOV 0.7854\n"
+    "\t}\n"
+    "\t*CONTROL_POS_TRACK {\n"
+    "\t\t*CONTROL_POS_SAMPLE 0\t0.0000\t-80.0000\t10.0000\n"
+    "\t\t*CONTROL_POS_SAMPLE 160\t15.0000\t-80.0000\t10.0000\n"
+    "\t\t*CONTROL_POS_SAMPLE 320\t30.0000\t-80.0000\t10.0000\n"
+    "\t\t*CONTROL_POS_SAMPLE 480\t15.0000\t-80.0000\t10.0000\n"
+    "\t\t*CONTROL_POS_SAMPLE 640\t0.0000\t-80.0000\t10.0000\n"
+    "\t}\n"
+    "}\n";
+
+const int kWidth = 160;
+const int kHeight = 120;
+const int kRate = 44100;
+
+// A sample pattern with no period near any frame length, so that an offset
+// anywhere shows.
+short MusicSample(long i, int channel) { return short(((i * 7919 + channel * 3001) % 65536) - 32768); }
+
+void WriteMusic(const std::string& path, long frames)
+{
+    SF_INFO info = {};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    std::vector<short> pcm(size_t(frames) * 2);
+    for (long i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            pcm[size_t(i) * 2 + size_t(c)] = MusicSample(i, c);
+    sf_writef_short(f, pcm.data(), frames);
+    sf_close(f);
+}
+
+// The tool with extra environment settings. Under the sanitizers, full stack
+// unwinding lets the leak suppressions of the GL libraries match allocations
+// made by driver code that is unloaded before exit.
+std::string CaptureCommand(const std::string& env = "")
+{
+    return "env " + env + " ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\" '" + ToolPath("tesmar-capture") +
+           "'";
+}
+
+// A production in a temporary folder; `musicSeconds` 0 means no SOUND line.
+struct Production {
+    TempDir dir{"capture"};
+
+    Production(double musicSeconds, const std::string& script)
+    {
+        std::string config = "// capture test\nLOAD DISPLAY " + std::to_string(kWidth) + " " +
+                             std::to_string(kHeight) + " 32 NO\n";
+        if (musicSeconds > 0) {
+            fs::create_directories(dir.File("data/musica"));
+            WriteMusic(dir.File("data/musica/tema.wav"), long(musicSeconds * kRate));
+            config += "LOAD SOUND data\\musica\\tema.wav\n";
+        }
+        config += "LOAD ESCENA_ASE data\\escena.ase placa\nLOAD SCRIPT data\\script.txt\n";
+        dir.Write("preconfig.txt", config);
+        dir.Write("data/escena.ase", kSceneAse);
+        dir.Write("data/script.txt", script);
+    }
+
+    int Capture(const std::string& args, std::string* err = nullptr, const std::string& env = "") const
+    {
+        return RunCommand(CaptureCommand(env) + " " + args, dir.Path(), err, nullptr, 120);
+    }
+};
+
+// Shown at 1.5 s, the quad starts spinning with it; the demo stops at 2 s.
+const char* const kScript =
+    "1.5 SCENE placa FX_SHOW\n"
+    "1.5 SCENE placa FX_ROTATE_OBJ 0 7 0 1 0\n"
+    "2.0 DEMO demo FX_STOP\n";
+
+std::vector<std::string> FilesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> FrameNames(uint64_t first, uint64_t last)
+{
+    std::vector<std::string> names;
+    for (uint64_t n = first; n <= last; ++n) {
+        char name[32];
+        snprintf(name, sizeof name, "%06llu.png", (unsigned long long)n);
+        names.push_back(name);
+    }
+    return names;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;  // bottom-up rows
+    Pixel At(int x, int y) const
+    {
+        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+        return {p[0], p[1], p[2], 255};
+    }
+};
+
+Image LoadPng(const std::string& path)
+{
+    Image image;
+    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT);
+    if (!bitmap)
+        return image;
+    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
+    image.width = int(FreeImage_GetWidth(rgb));
+    image.height = int(FreeImage_GetHeight(rgb));
+    image.rgb.resize(size_t(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y) {
+        const BYTE* line = FreeImage_GetScanLine(rgb, y);
+        for (int x = 0; x < image.width; ++x) {
+            image.rgb[(size_t(y) * image.width + x) * 3 + 0] = line[x * 3 + FI_RGBA_RED];
+            image.rgb[(size_t(y) * image.width + x) * 3 + 1] = line[x * 3 + FI_RGBA_GREEN];
+            image.rgb[(size_t(y) * image.width + x) * 3 + 2] = line[x * 3 + FI_RGBA_BLUE];
+        }
+    }
+    FreeImage_Unload(rgb);
+    FreeImage_Unload(bitmap);
+    return image;
+}
+
+bool IsBackground(const Pixel& p)
+{
+    return std::abs(p.r - 51) <= 3 && std::abs(p.g - 102) <= 3 && std::abs(p.b - 204) <= 3;
+}
+bool IsBlack(const Pixel& p) { return p.r <= 2 && p.g <= 2 && p.b <= 2; }
+bool IsRed(const Pixel& p) { return p.r >= 200 && p.g <= 40 && p.b <= 40; }
+
+struct Wav {
+    int rate = 0, channels = 0;
+    std::vector<short> samples;
+};
+
+Wav ReadWav(const std::string& path)
+{
+    Wav wav;
+    SF_INFO info = {};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+        return wav;
+    wav.rate = info.samplerate;
+    wav.channels = info.channels;
+    wav.samples.resize(size_t(info.frames) * size_t(info.channels));
+    sf_readf_short(f, wav.samples.data(), info.frames);
+    sf_close(f);
+    return wav;
+}
+
+// Checks that the WAV holds the music's samples from absolute sample `begin`
+// (the music looping every `musicFrames`) for `frames` sample frames.
+void ExpectMusic(const Wav& wav, long begin, long frames, long musicFrames)
+{
+    ASSERT_EQ(wav.rate, kRate);
+    ASSERT_EQ(wav.channels, 2);
+    ASSERT_EQ(long(wav.samples.size()), frames * 2);
+    for (long i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(wav.samples[size_t(i) * 2 + size_t(c)], MusicSample((begin + i) % musicFrames, c))
+                << "sample frame " << i << " channel " << c;
+}
+
+// One capture of the standard production, shared by the tests that only read it.
+class CaptureOfDemo : public ::testing::Test {
+protected:
+    static Production* production;
+    static int status;
+    static std::string err;
+
+    static void SetUpTestSuite()
+    {
+        production = new Production(3.0, kScript);
+        status = production->Capture("", &err);
+    }
+    static void TearDownTestSuite()
+    {
+        delete production;
+        production = nullptr;
+    }
+    std::string Out(const std::string& name = "") const { return production->dir.File("capture/" + name); }
+};
+Production* CaptureOfDemo::production = nullptr;
+int CaptureOfDemo::status = -1;
+std::string CaptureOfDemo::err;
+
+}  // namespace
+
+TEST_F(CaptureOfDemo, WritesEveryFrameUntilTheStopAndTheMusic)
+{
+    ASSERT_EQ(status, 0) << err;
+    // FX_STOP at 2 s fires in the dispatch of frame 120: the last one written.
+    std::vector<std::string> expected = FrameNames(0, 120);
+    expected.push_back("music.wav");
+    EXPECT_EQ(FilesIn(Out()), expected);
+    Image first = LoadPng(Out("000000.png"));
+    EXPECT_EQ(first.width, kWidth);
+    EXPECT_EQ(first.height, kHeight);
+    // The progress line names frames, times and the rate.
+    EXPECT_NE(err.find("frame 000120  t = 2.000 s"), std::string::npos) << err;
+    EXPECT_NE(err.find("frames/s"), std::string::npos) << err;
+    EXPECT_NE(err.find("ffmpeg -framerate 60 -start_number 0 -i capture/%06d.png -i capture/music.wav"),
+              std::string::npos)
+        << err;
+    // The script file is left as it was.
+    EXPECT_EQ(ReadFileBytes(production->dir.File("data/script.txt")), kScript);
+}
+
+TEST_F(CaptureOfDemo, EventsFireAfterTheFrameIsDrawn)
+{
+    ASSERT_EQ(status, 0) << err;
+    // The event at 1.5 s fires in the dispatch after frame 90 (t = 1.5 s):
+    // frame 90 is drawn without the scene, frame 91 with it.
+    for (int n = 0; n <= 120; ++n) {
+        char name[32];
+        snprintf(name, sizeof name, "%06d.png", n);
+        Image image = LoadPng(Out(name));
+        ASSERT_EQ(image.width, kWidth) << name;
+        Pixel corner = image.At(2, 2);
+        if (n <= 90)
+            EXPECT_TRUE(IsBlack(corner)) << name << " " << corner.r << "," << corner.g << "," << corner.b;
+        else
+            EXPECT_TRUE(IsBackground(corner)) << name << " " << corner.r << "," << corner.g << "," << corner.b;
+    }
+    Image shown = LoadPng(Out("000091.png"));
+    EXPECT_TRUE(IsRed(shown.At(kWidth / 2, kHeight / 2)));
+}
+
+TEST_F(CaptureOfDemo, WavHoldsTheMusicFromTheStartForTheWrittenFrames)
+{
+    ASSERT_EQ(status, 0) << err;
+    // 121 frames of 735 samples (44100 / 60).
+    ExpectMusic(ReadWav(Out("music.wav")), 0, 121 * 735, 3 * kRate);
+}
+
+TEST_F(CaptureOfDemo, ASecondCaptureIsByteIdentical)
+{
+    ASSERT_EQ(status, 0) << err;
+    // This one with SDL's disk audio driver, which would write what a sound
+    // device played into device.raw: the capture opens none.
+    std::string err2;
+    ASSERT_EQ(production->Capture("--out again", &err2, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=device.raw"), 0) << err2;
+    EXPECT_FALSE(fs::exists(production->dir.File("device.raw")));
+    std::vector<std::string> names = FilesIn(Out());
+    ASSERT_EQ(FilesIn(production->dir.File("again")), names);
+    // The camera moves and the quad spins from frame 91 on: the frames differ
+    // from each other, and each matches its twin.
+    EXPECT_NE(ReadFileBytes(Out("000095.png")), ReadFileBytes(Out("000096.png")));
+    for (const std::string& name : names)
+        EXPECT_TRUE(ReadFileBytes(Out(name)) == ReadFileBytes(production->dir.File("again/" + name))) << name;
+}
+
+TEST(Capture, FromAndToWriteTheirFramesAndTheLoopingMusicOverThem)
+{
+    // Music of 1 s loops under a capture of 0.5 s to 1.5 s at 30 fps:
+    // frames 15..45, samples 22050 to 46 * 1470 = 67620.
+    Production p(1.0, "0.0 SCENE placa FX_SHOW\n0.0 SCENE placa FX_ROTATE_OBJ 0 7 0 1 0\n");
+    std::string err;
+    ASSERT_EQ(p.Capture("--fps 30 --from 0.5 --to=1.5 --out clip/", &err), 0) << err;
+    std::vector<std::string> expected = FrameNames(15, 45);
+    expected.push_back("music.wav");
+    EXPECT_EQ(FilesIn(p.dir.File("clip")), expected);
+    ExpectMusic(ReadWav(p.dir.File("clip/music.wav")), 22050, 67620 - 22050, kRate);
+    EXPECT_NE(err.find("-framerate 30 -start_number 15 -i clip/%06d.png"), std::string::npos) << err;
+    // The frames before --from still ran: the spin (one step per frame) and
+    // the camera (by time) are where a capture from 0 has them.
+    ASSERT_EQ(p.Capture("--fps 30 --to 1.5 --out full", &err), 0) << err;
+    EXPECT_TRUE(ReadFileBytes(p.dir.File("clip/000030.png")) == ReadFileBytes(p.dir.File("full/000030.png")));
+    EXPECT_FALSE(ReadFileBytes(p.dir.File("full/000030.png")) == ReadFileBytes(p.dir.File("full/000031.png")));
+}
+
+TEST(Capture, FrameWritesOneStillAtTheNearestFrame)
+{
+    Production p(0, kScript);
+    struct Case {
+        const char* args;
+        const char* file;
+        bool shown;
+    };
+    // 1.51 s at 60 fps is frame 90.6, written as frame 91; at 30 fps 1.5 s is
+    // frame 45, drawn before the event at 1.5 s fires.
+    for (const Case& c : {Case{"--frame 1.51", "000091.png", true}, Case{"--fps 30 --frame 1.5", "000045.png", false}}) {
+        std::string err;
+        std::string out = std::string("still-") + c.file;
+        ASSERT_EQ(p.Capture(std::string(c.args) + " --out " + out, &err), 0) << c.args << "\n" << err;
+        EXPECT_EQ(FilesIn(p.dir.File(out)), std::vector<std::string>{c.file}) << c.args;
+        Pixel corner = LoadPng(p.dir.File(out + "/" + c.file)).At(2, 2);
+        EXPECT_EQ(IsBackground(corner), c.shown) << c.args;
+        EXPECT_EQ(IsBlack(corner), !c.shown) << c.args;
+    }
+}
+
+TEST(Capture, BadRequestsFailWithAMessage)
+{
+    Production p(1.0, "0.0 SCENE placa FX_SHOW\n");
+    p.dir.Write("a-file", "x");
+    struct Case {
+        const char* args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--fps 0", 2, "--fps: \"0\" is not a whole number"},
+        {"--fps 29.97", 2, "--fps: \"29.97\" is not a whole number"},
+        {"--fps abc", 2, "--fps: \"abc\""},
+        {"--fps", 2, "--fps needs a value"},
+        {"--from -1", 2, "--from: -1 is negative"},
+        {"--to soon", 2, "--to: \"soon\" is not a number of seconds"},
+        {"--to 1e300", 2, "--to: 1e300 is too large"},
+        {"--from 2 --to 1", 2, "--from is later than --to"},
+        {"--from 1.505 --to 1.51", 2, "no frame lies between --from and --to"},
+        {"--frame 1 --to 2", 2, "--frame writes one still image"},
+        {"--speed 2", 2, "unknown option \"--speed\""},
+        {"other-folder", 2, "unexpected argument \"other-folder\""},
+        {"--out a-file --to 1", 1, "\"a-file\" exists and is not a folder"},
+        // No FX_STOP in the script: the end must be given.
+        {"", 1, "no FX_STOP event for DEMO"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(p.Capture(c.args, &err), c.status) << c.args << "\n" << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.args << "\n" << err;
+    }
+    EXPECT_FALSE(fs::exists(p.dir.File("capture/000000.png")));
+}
+
+TEST(Capture, AStopBeyondTheLoopingMusicIsRefused)
+{
+    // The timeline loops with the 1 s music and never reaches 2 s.
+    Production p(1.0, kScript);
+    std::string err;
+    EXPECT_EQ(p.Capture("", &err), 1) << err;
+    EXPECT_NE(err.find("lies beyond the end of the looping music"), std::string::npos) << err;
+}
+
+TEST(Capture, WithoutMusicNoWavIsWritten)
+{
+    Production p(0, kScript);
+    std::string err;
+    // --to beyond the stop: the frame in whose dispatch FX_STOP fires is the last.
+    ASSERT_EQ(p.Capture("--fps 10 --to 5", &err), 0) << err;
+    EXPECT_EQ(FilesIn(p.dir.File("capture")), FrameNames(0, 20));
+    EXPECT_NE(err.find("-i capture/%06d.png -pix_fmt"), std::string::npos) << err;
+}
+
+TEST(Capture, RunsUnderItsOwnVirtualScreenWithoutADisplay)
+{
+    Production p(0, kScript);
+    std::string err;
+    ASSERT_EQ(p.Capture("--frame 1.6 --out still", &err, "-u DISPLAY"), 0) << err;
+    EXPECT_NE(err.find("running under xvfb-run"), std::string::npos) << err;
+    EXPECT_EQ(FilesIn(p.dir.File("still")), std::vector<std::string>{"000096.png"});
+    EXPECT_TRUE(IsBackground(LoadPng(p.dir.File("still/000096.png")).At(2, 2)));
+}

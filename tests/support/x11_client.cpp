@@ -1,0 +1,193 @@
+#include "support/x11_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
+// Windows come and go while we walk the tree: ignore their errors.
+struct Connection {
+    ::Display* dpy;
+    XErrorHandler previous;
+    Connection() : dpy(XOpenDisplay(nullptr)), previous(XSetErrorHandler(IgnoreXError)) {}
+    ~Connection()
+    {
+        if (dpy) {
+            XSync(dpy, False);
+            XCloseDisplay(dpy);
+        }
+        XSetErrorHandler(previous);
+    }
+};
+
+long WindowPid(::Display* dpy, Window w)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (count == 1 && format == 32)
+            pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+Window Find(::Display* dpy, Window w, const std::string& name, long pid, int depth)
+{
+    char* title = nullptr;
+    if (XFetchName(dpy, w, &title) && title) {
+        bool match = name == title;
+        XFree(title);
+        XWindowAttributes a;
+        if (match && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable &&
+            (pid == 0 || WindowPid(dpy, w) == pid))
+            return w;
+    }
+    if (depth >= 3)
+        return 0;
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i)
+            found = Find(dpy, children[i], name, pid, depth + 1);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+unsigned long WaitForX11Window(const std::string& name, long pid, int timeoutMs)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            Connection c;
+            if (!c.dpy)
+                return 0;
+            if (Window w = Find(c.dpy, DefaultRootWindow(c.dpy), name, pid, 0))
+                return w;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool SendX11WindowClose(unsigned long window)
+{
+    Connection c;
+    if (!c.dpy)
+        return false;
+    XEvent ev = {};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(c.dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(c.dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    Status s = XSendEvent(c.dpy, window, False, NoEventMask, &ev);
+    XSync(c.dpy, False);
+    return s != 0;
+}
+
+std::string X11StringProperty(unsigned long window, const char* property)
+{
+    Connection c;
+    std::string value;
+    if (!c.dpy)
+        return value;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(c.dpy, window, XInternAtom(c.dpy, property, False), 0, 4096, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 8)
+            value.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return value;
+}
+
+std::vector<std::string> X11AtomProperty(unsigned long window, const char* property)
+{
+    Connection c;
+    std::vector<std::string> names;
+    if (!c.dpy)
+        return names;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(c.dpy, window, XInternAtom(c.dpy, property, False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        const long* atoms = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            if (char* n = XGetAtomName(c.dpy, Atom(atoms[i]))) {
+                names.emplace_back(n);
+                XFree(n);
+            }
+        }
+        XFree(data);
+    }
+    return names;
+}
+
+bool X11WindowSize(unsigned long window, int* width, int* height)
+{
+    Connection c;
+    XWindowAttributes a;
+    if (!c.dpy || !XGetWindowAttributes(c.dpy, window, &a))
+        return false;
+    *width = a.width;
+    *height = a.height;
+    return true;
+}
+
+int X11DarkPixels(unsigned long window, int x, int y, int width, int height)
+{
+    Connection c;
+    if (!c.dpy)
+        return -1;
+    XImage* image = XGetImage(c.dpy, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    int dark = 0;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            unsigned long p = XGetPixel(image, i, j);
+            unsigned long r = (p & image->red_mask) >> __builtin_ctzl(image->red_mask | 1ul << 63);
+            unsigned long g = (p & image->green_mask) >> __builtin_ctzl(image->green_mask | 1ul << 63);
+            unsigned long b = (p & image->blue_mask) >> __builtin_ctzl(image->blue_mask | 1ul << 63);
+            if (r < 64 && g < 64 && b < 64)
+                ++dark;
+        }
+    XDestroyImage(image);
+    return dark;
+}
+
+bool X11ScreenSize(int* width, int* height)
+{
+    Connection c;
+    if (!c.dpy)
+        return false;
+    *width = DisplayWidth(c.dpy, DefaultScreen(c.dpy));
+    *height = DisplayHeight(c.dpy, DefaultScreen(c.dpy));
+    return true;
+}

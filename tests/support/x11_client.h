@@ -1,0 +1,27 @@
+#pragma once
+// A small X client for tests: finds top-level windows by title and owner
+// process, reads their properties and asks them to close as a window
+// manager would. Every call opens and closes its own connection.
+#include <string>
+#include <vector>
+
+// The first viewable window whose WM_NAME is `name` (and whose _NET_WM_PID is
+// `pid`, when pid is not 0), waiting up to timeoutMs for it. 0 when none.
+unsigned long WaitForX11Window(const std::string& name, long pid, int timeoutMs);
+
+// WM_DELETE_WINDOW, the close button of the window's frame.
+bool SendX11WindowClose(unsigned long window);
+
+// A STRING property as its bytes (WM_CLASS: its two strings joined by a NUL).
+std::string X11StringProperty(unsigned long window, const char* property);
+// An ATOM property as the atom names.
+std::vector<std::string> X11AtomProperty(unsigned long window, const char* property);
+
+bool X11WindowSize(unsigned long window, int* width, int* height);
+
+// How many pixels of the window's rectangle (x, y, width, height) are dark
+// (each of red, green and blue below 64). -1 when it cannot be read.
+int X11DarkPixels(unsigned long window, int x, int y, int width, int height);
+
+// The size of the default screen of $DISPLAY.
+bool X11ScreenSize(int* width, int* height);

@@ -1,0 +1,156 @@
+#include "capture_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const char* const kCaptureUsage =
+    "usage: tesmar-capture [--fps N] [--from S] [--to S] [--frame T] [--out DIR]\n"
+    "Runs the production in the working directory on a frame clock and writes\n"
+    "every frame as DIR/NNNNNN.png (frame n is drawn at n / N seconds) and the\n"
+    "music heard over those frames as DIR/music.wav.\n"
+    "  --fps N     frames per second, a whole number from 1 to 1000 (default 60)\n"
+    "  --from S    write only the frames at S seconds and later (default 0)\n"
+    "  --to S      write only the frames up to S seconds (default: until the\n"
+    "              production stops itself with FX_STOP for DEMO)\n"
+    "  --frame T   write the single frame nearest to T seconds\n"
+    "  --out DIR   where the files go (default capture)\n";
+
+static bool ParseSeconds(const char* name, const char* text, double* value, std::string* error)
+{
+    errno = 0;
+    char* end = nullptr;
+    double v = strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
+        *error = std::string(name) + ": \"" + text + "\" is not a number of seconds";
+        return false;
+    }
+    if (v < 0.0) {
+        *error = std::string(name) + ": " + text + " is negative";
+        return false;
+    }
+    if (v > kMaxCaptureSeconds) {
+        *error = std::string(name) + ": " + text + " is too large (at most 10000000 seconds)";
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+static bool ParseFps(const char* text, uint32_t* fps, std::string* error)
+{
+    bool digits = *text != '\0' && strspn(text, "0123456789") == strlen(text);
+    unsigned long v = digits && strlen(text) <= 4 ? strtoul(text, nullptr, 10) : 0;
+    if (!digits || v < 1 || v > 1000) {
+        *error = std::string("--fps: \"") + text + "\" is not a whole number of frames per second from 1 to 1000";
+        return false;
+    }
+    *fps = uint32_t(v);
+    return true;
+}
+
+bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::string* error)
+{
+    CaptureOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            o.help = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            *error = "unexpected argument \"" + arg + "\" (the production is the working directory)";
+            return false;
+        }
+        // --name value or --name=value
+        std::string name = arg;
+        std::string value;
+        bool hasValue = false;
+        size_t eq = arg.find('=');
+        if (eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        if (name != "--fps" && name != "--from" && name != "--to" && name != "--frame" && name != "--out") {
+            *error = "unknown option \"" + name + "\"";
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= argc) {
+                *error = name + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        const char* v = value.c_str();
+        if (name == "--fps") {
+            if (!ParseFps(v, &o.fps, error))
+                return false;
+        } else if (name == "--from") {
+            if (!ParseSeconds("--from", v, &o.from, error))
+                return false;
+            o.hasFrom = true;
+        } else if (name == "--to") {
+            if (!ParseSeconds("--to", v, &o.to, error))
+                return false;
+            o.hasTo = true;
+        } else if (name == "--frame") {
+            if (!ParseSeconds("--frame", v, &o.frameTime, error))
+                return false;
+            o.hasFrame = true;
+        } else {
+            if (value.empty()) {
+                *error = "--out: the folder name is empty";
+                return false;
+            }
+            o.outDir = value;
+        }
+    }
+    if (o.help) {
+        *options = o;
+        return true;
+    }
+    if (o.hasFrame && (o.hasFrom || o.hasTo)) {
+        *error = "--frame writes one still image and cannot be combined with --from or --to";
+        return false;
+    }
+    if (o.hasFrom && o.hasTo && o.from > o.to) {
+        *error = "--from is later than --to: no frame lies between them";
+        return false;
+    }
+    if (o.hasTo && CaptureFrameRange(o).last < CaptureFrameRange(o).first) {
+        *error = "no frame lies between --from and --to at this frame rate";
+        return false;
+    }
+    *options = o;
+    return true;
+}
+
+// Frame n is written when from <= n / fps <= to. The products are nudged by a
+// relative 1e-9 so that a time typed as a decimal (1.1 at 30 fps) still
+// counts as its frame's exact time.
+static uint64_t FirstFrameAtOrAfter(double seconds, uint32_t fps)
+{
+    double x = seconds * fps;
+    return uint64_t(std::ceil(x - 1e-9 * std::fmax(1.0, x)));
+}
+
+static uint64_t LastFrameAtOrBefore(double seconds, uint32_t fps)
+{
+    double x = seconds * fps;
+    return uint64_t(std::floor(x + 1e-9 * std::fmax(1.0, x)));
+}
+
+FrameRange CaptureFrameRange(const CaptureOptions& o)
+{
+    FrameRange r;
+    if (o.hasFrame) {
+        r.first = r.last = uint64_t(std::llround(o.frameTime * o.fps));
+        return r;
+    }
+    r.first = o.hasFrom ? FirstFrameAtOrAfter(o.from, o.fps) : 0;
+    r.last = o.hasTo ? LastFrameAtOrBefore(o.to, o.fps) : kNoLastFrame;
+    return r;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Command line of tesmar-capture.
+#include <cstdint>
+#include <string>
+
+struct CaptureOptions {
+    uint32_t fps = 60;
+    bool hasFrom = false;
+    double from = 0.0;  // seconds
+    bool hasTo = false;
+    double to = 0.0;  // seconds
+    bool hasFrame = false;
+    double frameTime = 0.0;  // --frame: one still image at this time
+    std::string outDir = "capture";
+    bool help = false;
+};
+
+// The frames a capture writes: first..last inclusive; `last` is kNoLastFrame
+// when the capture runs until the production stops itself.
+struct FrameRange {
+    uint64_t first = 0;
+    uint64_t last = 0;
+};
+constexpr uint64_t kNoLastFrame = UINT64_MAX;
+
+enum : int {
+    CAPTURE_EXIT_FAILED = 1,  // the capture could not be made (message on stderr)
+    CAPTURE_EXIT_USAGE = 2,   // bad command line
+};
+
+// Times above this are refused (they would not fit the frame counter's use).
+constexpr double kMaxCaptureSeconds = 1.0e7;
+
+// False with a message in `error` for a bad command line.
+bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::string* error);
+
+FrameRange CaptureFrameRange(const CaptureOptions& options);
+
+extern const char* const kCaptureUsage;

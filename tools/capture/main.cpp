@@ -1,0 +1,258 @@
+// tesmar-capture: runs the production in the working directory as the player
+// does, but on a frame clock (frame n at n / fps seconds), and writes every
+// frame as a PNG and the music heard over them as a WAV.
+#include "capture_options.h"
+#include "frame_writer.h"
+#include "music_writer.h"
+#include "production_scan.h"
+#include "virtual_display.h"
+
+#include "audio/music.h"
+#include "core/demo.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/frame_clock.h"
+#include "platform/message_box.h"
+#include "timeline/dispatch.h"
+#include "timeline/event_script.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+static Demo demo;
+
+static const uint32_t kStopFields = EVENT_HAS_TIME | EVENT_HAS_KIND | EVENT_HAS_FX;
+
+static bool IsDemoStop(const ScriptEvent& e)
+{
+    return (e.fieldsSet & kStopFields) == kStopFields && e.targetKind == TARGET_DEMO && e.fxCode == FX_STOP;
+}
+
+// The first FX_STOP for DEMO in firing order, if the script has one.
+static bool FindStopTime(const Demo& d, float* time)
+{
+    if (!d.eventScript)
+        return false;
+    for (uint32_t i = 0; i < d.eventScript->count; ++i)
+        if (IsDemoStop(d.eventScript->events[i])) {
+            *time = d.eventScript->events[i].time;
+            return true;
+        }
+    return false;
+}
+
+// The real clock, kept from before the frame clock replaced it; only the
+// progress line reads it.
+struct RealClock {
+    TimeSource source;
+    int64_t frequency = 0;
+    int64_t start = 0;
+    double Seconds() const { return frequency > 0 ? double(source.queryCounter() - start) / double(frequency) : 0.0; }
+};
+
+struct FrameContext {
+    std::string outDir;
+    bool write = false;
+    bool failed = false;
+    std::string error;
+};
+
+static void WriteFrame(Demo& d, void* user)
+{
+    FrameContext& ctx = *static_cast<FrameContext*>(user);
+    if (!ctx.write || !d.display)
+        return;
+    if (!WriteBackBufferPng(d.display->Width(), d.display->Height(), FramePath(ctx.outDir, FrameClockFrame()),
+                            &ctx.error))
+        ctx.failed = true;
+}
+
+static void Progress(const RealClock& clock, uint64_t frame, uint32_t fps, uint64_t framesRun, uint64_t written,
+                     bool final)
+{
+    static double lastShown = -1.0;
+    static const bool terminal = isatty(2) != 0;
+    double now = clock.Seconds();
+    // A terminal gets one line rewritten a few times a second, a log one line a second.
+    if (!final && lastShown >= 0.0 && now - lastShown < (terminal ? 0.25 : 1.0))
+        return;
+    lastShown = now;
+    double rate = now > 0.0 ? double(framesRun) / now : 0.0;
+    fprintf(stderr, "%sframe %06" PRIu64 "  t = %.3f s  %.1f frames/s  %" PRIu64 " written%s", terminal ? "\r" : "",
+            frame, double(frame) / fps, rate, written, terminal && !final ? "   " : "\n");
+    fflush(stderr);
+}
+
+static int Fail(const std::string& message)
+{
+    fprintf(stderr, "tesmar-capture: %s\n", message.c_str());
+    fflush(stderr);
+    demo.Shutdown();
+    FrameClockStop();
+    return CAPTURE_EXIT_FAILED;
+}
+
+static bool PrepareOutDir(const std::string& dir, std::string* error)
+{
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        *error = "--out: \"" + dir + "\" exists and is not a folder";
+        return false;
+    }
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        *error = "cannot create the folder \"" + dir + "\": " + ec.message();
+        return false;
+    }
+    if (access(dir.c_str(), W_OK) != 0) {
+        *error = "cannot write into the folder \"" + dir + "\"";
+        return false;
+    }
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    CaptureOptions options;
+    std::string error;
+    if (!ParseCaptureOptions(argc, argv, &options, &error)) {
+        fprintf(stderr, "tesmar-capture: %s\n%s", error.c_str(), kCaptureUsage);
+        return CAPTURE_EXIT_USAGE;
+    }
+    if (options.help) {
+        fputs(kCaptureUsage, stdout);
+        return 0;
+    }
+    while (options.outDir.size() > 1 && options.outDir.back() == '/')
+        options.outDir.pop_back();
+
+    ProductionScan scan = ScanProduction("preconfig.txt");
+    EnsureDisplay(argc, argv, scan.maxWidth, scan.maxHeight);
+    if (!PrepareOutDir(options.outDir, &error)) {
+        fprintf(stderr, "tesmar-capture: %s\n", error.c_str());
+        return CAPTURE_EXIT_FAILED;
+    }
+
+    // Nothing may wait for a user: boxes go to stderr only. No sound device:
+    // the music is decoded into the WAV instead.
+    SetMessageBoxStderrOnly(true);
+    Music::SetOutputDisabled(true);
+
+    RealClock realClock;
+    realClock.source = CurrentTimeSource();
+    if (realClock.source.queryFrequency(&realClock.frequency))
+        realClock.start = realClock.source.queryCounter();
+
+    FrameClockStart(options.fps);
+    Demo::active = &demo;
+    demo.Startup();
+
+    const FrameRange range = CaptureFrameRange(options);
+    float stopTime = 0.0f;
+    const bool hasStop = FindStopTime(demo, &stopTime);
+    const bool hasMusic = demo.music && demo.music->HasStream();
+    const double musicLength = hasMusic ? double(demo.music->GetLength()) : 0.0;
+    if (range.last == kNoLastFrame) {
+        if (!hasStop)
+            return Fail("the production has no FX_STOP event for DEMO, so it never ends by itself: give --to S "
+                        "(or --frame T)");
+        if (musicLength > 0.0 && double(stopTime) >= musicLength) {
+            char message[256];
+            snprintf(message, sizeof message,
+                     "the FX_STOP event for DEMO at %.3f s lies beyond the end of the looping music (%.3f s), "
+                     "so it never fires: give --to S",
+                     double(stopTime), musicLength);
+            return Fail(message);
+        }
+    }
+    // Without --to the stop must come by its time (one more loop of the
+    // music at most, for a stop just short of the loop point).
+    const double giveUpSeconds = hasStop ? double(stopTime) + musicLength + 1.0 : 0.0;
+
+    FrameContext ctx;
+    ctx.outDir = options.outDir;
+    uint64_t written = 0;
+    uint64_t firstWritten = 0;
+    uint64_t lastWritten = 0;
+    bool stopped = false;
+    bool interrupted = false;
+    uint64_t frame = 0;
+    for (;; ++frame) {
+        FrameClockSetFrame(frame);
+        ctx.write = frame >= range.first && frame <= range.last;
+        bool quit = demo.RunFrame(WriteFrame, &ctx);
+        if (ctx.failed)
+            return Fail(ctx.error);
+        if (ctx.write) {
+            if (written == 0)
+                firstWritten = frame;
+            lastWritten = frame;
+            ++written;
+        }
+        Progress(realClock, frame, options.fps, frame + 1, written, false);
+        if (quit) {
+            // FX_STOP stays the current event when it fires.
+            stopped = IsDemoStop(demo.currentEvent) && TimelineNow(demo) >= demo.currentEvent.time;
+            interrupted = !stopped;
+            break;
+        }
+        if (frame == range.last)
+            break;
+        if (range.last == kNoLastFrame && double(frame) / options.fps > giveUpSeconds) {
+            char message[256];
+            snprintf(message, sizeof message,
+                     "the FX_STOP event for DEMO at %.3f s had not fired by %.3f s: give --to S", double(stopTime),
+                     double(frame) / options.fps);
+            return Fail(message);
+        }
+    }
+    Progress(realClock, frame, options.fps, frame + 1, written, true);
+
+    if (written == 0) {
+        char message[256];
+        snprintf(message, sizeof message, "the production stopped at frame %" PRIu64 " (%.3f s), before --from",
+                 frame, double(frame) / options.fps);
+        return Fail(message);
+    }
+
+    const std::string wavPath = options.outDir + "/music.wav";
+    if (hasMusic) {
+        if (!WriteMusicWav(scan.soundPath.c_str(), firstWritten, lastWritten, options.fps, wavPath, &error))
+            return Fail(error);
+    }
+
+    std::error_code ec;
+    if (fs::exists(FramePath(options.outDir, lastWritten + 1), ec))
+        fprintf(stderr,
+                "tesmar-capture: warning: %s is left from an earlier capture; a video made from this folder would "
+                "take it in\n",
+                FramePath(options.outDir, lastWritten + 1).c_str());
+    if (!hasMusic && fs::exists(wavPath, ec))
+        fprintf(stderr, "tesmar-capture: warning: %s is left from an earlier capture (this production has no music)\n",
+                wavPath.c_str());
+
+    fprintf(stderr, "tesmar-capture: wrote %" PRIu64 " frame%s (%s to %s)%s\n", written, written == 1 ? "" : "s",
+            FramePath(options.outDir, firstWritten).c_str(), FramePath(options.outDir, lastWritten).c_str(),
+            hasMusic ? (" and " + wavPath).c_str() : "");
+    if (written > 1)
+        fprintf(stderr, "tesmar-capture: make a video with: ffmpeg -framerate %u -start_number %" PRIu64
+                        " -i %s/%%06d.png%s -pix_fmt yuv420p out.mp4\n",
+                options.fps, firstWritten, options.outDir.c_str(),
+                hasMusic ? (" -i " + wavPath).c_str() : "");
+
+    demo.Shutdown();
+    FrameClockStop();
+    if (interrupted) {
+        fprintf(stderr, "tesmar-capture: the capture was interrupted (window closed or Escape) at frame %" PRIu64
+                        "\n", frame);
+        return CAPTURE_EXIT_FAILED;
+    }
+    return 0;
+}
