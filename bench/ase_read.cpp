@@ -22,20 +22,21 @@
 
 namespace {
 
-double Seconds(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using Clock = std::chrono::steady_clock;
+
+// One run: the work reports the time of the part that is measured (the
+// read, not the freeing of what it built).
+using Run = std::function<double()>;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Best of `runs` timings after one warm-up run (the file is then in the page cache).
-double Best(int runs, const std::function<void()>& work)
+double Best(int runs, const Run& run)
 {
-    work();
+    run();
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
-        double t = Seconds(work);
+        double t = run();
         if (t < best)
             best = t;
     }
@@ -77,19 +78,26 @@ int main(int argc, char** argv)
     uint32_t objects = 0, vertices = 0, faces = 0;
     double load = Best(runs, [&] {
         AseReader reader;
+        auto start = Clock::now();
         reader.Open(path.c_str());
+        return Since(start);
     });
     double count = Best(runs, [&] {
         AseReader reader;
         Scene scene;
         reader.Open(path.c_str());
+        auto start = Clock::now();
         reader.CountNodes(&scene);
+        double t = Since(start);
         scene.Unload();
+        return t;
     });
     double read = Best(runs, [&] {
         AseReader reader;
         Scene scene;
+        auto start = Clock::now();
         reader.Read(path.c_str(), &scene);
+        double t = Since(start);
         objects = scene.ObjectCount();
         vertices = faces = 0;
         for (uint32_t i = 0; i < objects; ++i) {
@@ -97,16 +105,19 @@ int main(int argc, char** argv)
             faces += scene.Object(i).FaceCount();
         }
         scene.Unload();
+        return t;
     });
     printf("tesmar AseReader::Read: %.1f ms, %.0f MB/s  (%u objects, %u vertices, %u faces)\n", read * 1e3,
            megabytes / read, objects, vertices, faces);
-    printf("  of which file into memory %.1f ms, counting pass %.1f ms\n", load * 1e3, (count - load) * 1e3);
+    printf("  of which file into memory %.1f ms, counting pass %.1f ms\n", load * 1e3, count * 1e3);
 
 #ifdef TESMAR_HAVE_ASSIMP
     unsigned meshes = 0, assimpVertices = 0;
     double assimp = Best(runs, [&] {
         Assimp::Importer importer;
+        auto start = Clock::now();
         const aiScene* scene = importer.ReadFile(path, 0);
+        double t = Since(start);
         meshes = assimpVertices = 0;
         if (scene) {
             meshes = scene->mNumMeshes;
@@ -115,6 +126,7 @@ int main(int argc, char** argv)
         } else {
             fprintf(stderr, "assimp: %s\n", importer.GetErrorString());
         }
+        return t;
     });
     printf("assimp ReadFile (no post-processing): %.1f ms, %.0f MB/s  (%u meshes, %u vertices)\n", assimp * 1e3,
            megabytes / assimp, meshes, assimpVertices);

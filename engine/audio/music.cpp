@@ -2,7 +2,6 @@
 
 #include "audio/music_convert.h"
 #include "audio/music_decoder.h"
-#include "core/log.h"
 #include "platform/message_box.h"
 
 #include <SDL/SDL.h>
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -213,7 +213,7 @@ bool Music::Init(uintptr_t windowHandle)
         return true;
     if (device.owner) {
         // SDL offers one device, and another Music holds it.
-        LogLine("music: the sound device is in use\n");
+        fprintf(stderr, "tesmar: music: the sound device is in use\n");
         ShowMessageBox(kDeviceCaption, kErrorText);
         return false;
     }
@@ -223,7 +223,7 @@ bool Music::Init(uintptr_t windowHandle)
         return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LogLine((std::string("music: ") + SDL_GetError() + "\n").c_str());
+        fprintf(stderr, "tesmar: music: %s\n", SDL_GetError());
         ShowMessageBox(kDeviceCaption, kErrorText);
         return false;
     }
@@ -235,7 +235,7 @@ bool Music::Init(uintptr_t windowHandle)
     want.callback = FillDevice;
     // No "obtained" spec: SDL converts to the device's own format itself.
     if (SDL_OpenAudio(&want, nullptr) != 0) {
-        LogLine((std::string("music: ") + SDL_GetError() + "\n").c_str());
+        fprintf(stderr, "tesmar: music: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ShowMessageBox(kDeviceCaption, kErrorText);
         return false;
@@ -248,20 +248,23 @@ bool Music::Init(uintptr_t windowHandle)
 
 void Music::Load(const char* path)
 {
-    if (stream) {  // a new file replaces the stream
+    if (stream) {  // a new file replaces the stream, which stops
         DetachStream(stream);
         delete stream;
         stream = nullptr;
+        playing = 0;
     }
     if (device.owner != this)
         return;  // Init failed and said so: no stream
     MusicDecoder decoder;
     ConvertedMusic pcm;
     std::string why;
-    if (!decoder.Open(path) || !ConvertForOutput(decoder, &pcm, &why)) {
-        if (why.empty())
-            why = decoder.Error();
-        LogLine(("music: " + why + "\n").c_str());
+    bool opened = decoder.Open(path);
+    if (!opened || !ConvertForOutput(decoder, &pcm, &why)) {
+        if (opened)
+            fprintf(stderr, "tesmar: music: \"%s\": %s\n", path, why.c_str());
+        else
+            fprintf(stderr, "tesmar: music: %s\n", decoder.Error().c_str());
         ShowMessageBox(kLoadCaption, kErrorText);
         return;
     }

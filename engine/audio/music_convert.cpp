@@ -38,16 +38,19 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
         return false;
     }
 
-    // SDL maps the usual layouts (mono to 7.1) to stereo itself; anything
-    // else is mixed down to mono here first.
+    // Mono is copied to both sides here, exactly (SDL's own copy goes
+    // through floats and can lose the lowest bit). SDL maps the surround
+    // layouts to stereo; any other layout is mixed down to mono first.
     SDL_AudioCVT cvt;
-    int sourceChannels = channels;
-    int built = channels <= 8 ? SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(channels), rate, AUDIO_S16SYS,
-                                                  MUSIC_OUTPUT_CHANNELS, MUSIC_OUTPUT_RATE)
-                              : -1;
+    int sourceChannels = channels <= 2 ? 2 : channels;
+    bool mixToMono = false;
+    int built = sourceChannels <= 8 ? SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(sourceChannels), rate,
+                                                        AUDIO_S16SYS, MUSIC_OUTPUT_CHANNELS, MUSIC_OUTPUT_RATE)
+                                    : -1;
     if (built < 0) {
-        sourceChannels = 1;
-        built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, AUDIO_S16SYS, MUSIC_OUTPUT_CHANNELS, MUSIC_OUTPUT_RATE);
+        sourceChannels = 2;
+        mixToMono = true;
+        built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 2, rate, AUDIO_S16SYS, MUSIC_OUTPUT_CHANNELS, MUSIC_OUTPUT_RATE);
     }
     if (built < 0) {
         *error = std::string("SDL cannot convert it: ") + SDL_GetError();
@@ -80,16 +83,18 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
                     break;
                 }
                 const float* in = readBuffer.data();
-                if (sourceChannels == channels) {
-                    for (int64_t i = 0; i < got * channels; ++i)
-                        window.push_back(ToPcm16(in[i]));
-                } else {
+                if (channels == 1 || mixToMono) {
                     for (int64_t f = 0; f < got; ++f) {
                         float sum = 0;
                         for (int c = 0; c < channels; ++c)
                             sum += in[f * channels + c];
-                        window.push_back(ToPcm16(sum / float(channels)));
+                        int16_t v = ToPcm16(channels == 1 ? sum : sum / float(channels));
+                        window.push_back(v);
+                        window.push_back(v);
                     }
+                } else {
+                    for (int64_t i = 0; i < got * channels; ++i)
+                        window.push_back(ToPcm16(in[i]));
                 }
                 decoded += got;
             }
@@ -105,6 +110,8 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
             const int64_t outBegin = start / period * periodOut;
             const int64_t outEnd = bodyEnd * MUSIC_OUTPUT_RATE / rate;
             const int64_t wanted = outEnd - outBegin;
+            if (wanted <= 0)  // a last source frame or two that make no output frame
+                break;
             const size_t keptBefore = samples.size();
             samples.resize(keptBefore + size_t(wanted) * MUSIC_OUTPUT_CHANNELS, 0);
             int16_t* dst = samples.data() + keptBefore;
@@ -129,7 +136,8 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
                 // The converter may come out a frame short at the very end
                 // of the file; that frame stays silent.
                 const int64_t usable = std::clamp<int64_t>(converted - skip, 0, wanted);
-                memcpy(dst, chunk.data() + skip * 4, size_t(usable) * 4);
+                if (usable > 0)
+                    memcpy(dst, chunk.data() + skip * 4, size_t(usable) * 4);
             }
             if (atEnd && bodyEnd >= decoded)
                 break;

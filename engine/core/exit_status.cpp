@@ -32,7 +32,7 @@ void ExitDemo(int status)
 // ASan and LSan share one exit code in the combined runtime, so a memory
 // error is told apart by ASan's report callback.
 extern "C" const char* __asan_default_options() { return "exitcode=86:detect_leaks=1"; }
-extern "C" const char* __lsan_default_options() { return "exitcode=87"; }
+extern "C" const char* __lsan_default_options() { return "exitcode=87:print_suppressions=0"; }
 extern "C" const char* __ubsan_default_options() { return "exitcode=88:halt_on_error=1:print_stacktrace=1"; }
 
 static volatile int memoryErrorReported = 0;

@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include "platform/sanitizer_pins.h"
+
 #include "core/demo.h"
 
 #include <GL/gl.h>
@@ -37,14 +39,19 @@ void Display::Open(uint32_t w, uint32_t h, uint32_t bpp, bool fs)
     // the window's own framebuffer 0, not to an object only SDL knows about.
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
 
+    PinLibrariesForLeakReports();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "Error inicializando SDL: %s\n", SDL_GetError());
         ExitDemo(1);
     }
+    // Linked with Xlib, the program gets SDL's X11 driver, and SDL_Init fails
+    // above when no X server answers. A driver chosen through SDL_VIDEODRIVER
+    // may still be one that shows nothing: for a desktop program that is SDL
+    // failing to start its video as well.
     char driver[64] = "";
     if (!SDL_VideoDriverName(driver, sizeof driver) || IsHeadlessDriver(driver)) {
-        fprintf(stderr, "Error inicializando SDL: %s\n",
-                "no display available (no X server could be reached)");
+        fprintf(stderr, "Error inicializando SDL: no display available (the %s video driver shows nothing on screen)\n",
+                driver[0] ? driver : "current");
         SDL_Quit();
         ExitDemo(1);
     }

@@ -99,6 +99,53 @@ void LinkTexFace(GeomObject& object, TexFace& face)
     }
 }
 
+// The keys of a *GEOMOBJECT section the reader acts on.
+enum class GeomKey {
+    Other,
+    Vertex,
+    Face,
+    TexVertex,
+    TexFace,
+    FaceNormal,
+    NodeName,
+    VertexCount,
+    FaceCount,
+    TexVertexCount,
+    TexFaceCount,
+    MaterialRef,
+    Position,
+};
+
+// By length first: most tokens of a mesh are told apart without a compare.
+GeomKey ClassifyGeomKey(std::string_view t)
+{
+    switch (t.size()) {
+    case 7:
+        return t == "*TM_POS"sv ? GeomKey::Position : GeomKey::Other;
+    case 10:
+        return t == "*MESH_FACE"sv ? GeomKey::Face : t == "*NODE_NAME"sv ? GeomKey::NodeName : GeomKey::Other;
+    case 11:
+        return t == "*MESH_TVERT"sv   ? GeomKey::TexVertex
+               : t == "*MESH_TFACE"sv ? GeomKey::TexFace
+                                      : GeomKey::Other;
+    case 12:
+        return t == "*MESH_VERTEX"sv ? GeomKey::Vertex : GeomKey::Other;
+    case 13:
+        return t == "*MATERIAL_REF"sv ? GeomKey::MaterialRef : GeomKey::Other;
+    case 14:
+        return t == "*MESH_NUMFACES"sv ? GeomKey::FaceCount : GeomKey::Other;
+    case 15:
+        return t == "*MESH_NUMVERTEX"sv ? GeomKey::VertexCount : GeomKey::Other;
+    case 16:
+        return t == "*MESH_FACENORMAL"sv  ? GeomKey::FaceNormal
+               : t == "*MESH_NUMTVERTEX"sv ? GeomKey::TexVertexCount
+               : t == "*MESH_NUMTVFACES"sv ? GeomKey::TexFaceCount
+                                           : GeomKey::Other;
+    default:
+        return GeomKey::Other;
+    }
+}
+
 }  // namespace
 
 bool AseReader::Open(const char* fileName)
@@ -193,45 +240,47 @@ void AseReader::Read(const char* fileName, Scene* scene)
 
 void AseReader::CountNodes(Scene* scene)
 {
-    // Tokens equal to a section key, found by jumping from '*' to '*' instead
-    // of cutting every token: a '*' starts a token when a blank comes before
-    // it, or when the run of non-blanks before it is a whole number of
-    // maximal tokens (a longer run is cut into pieces of MAX_TOKEN).
-    uint32_t cameras = 0, objects = 0, lights = 0;
+    // Tokens equal to a section key, found without cutting the text into
+    // tokens: the three keys end in "OBJECT", and 'J' is rare in ASE text, so
+    // the pass jumps from 'J' to 'J' and looks around each. A key counts when
+    // its '*' starts a token (a blank before it, or a run of non-blanks
+    // before it that is a whole number of maximal tokens, since longer runs
+    // are cut into pieces of MAX_TOKEN) and a blank or the end follows it.
+    static const std::string_view keys[3] = {"*GEOMOBJECT"sv, "*CAMERAOBJECT"sv, "*LIGHTOBJECT"sv};
+    uint32_t found[3] = {0, 0, 0};
     const char* end = text + textSize;
-    const char* p = text;
-    const char* runFrom = text;   // a run of non-blanks known to start here...
+    const char* runFrom = text;     // a run of non-blanks known to start here...
     const char* runKnownTo = text;  // ...and to go on without a blank up to here
-    while (p < end) {
-        const char* star = static_cast<const char*>(memchr(p, '*', size_t(end - p)));
-        if (!star)
+    for (const char* p = text; p < end;) {
+        const char* j = static_cast<const char*>(memchr(p, 'J', size_t(end - p)));
+        if (!j)
             break;
-        p = star + 1;
-        if (star != text && !AseScanner::IsBlank(star[-1])) {
-            const char* q = star;
-            while (q > runKnownTo && !AseScanner::IsBlank(q[-1]))
-                --q;
-            const char* start = (q == runKnownTo && q != text && !AseScanner::IsBlank(q[-1])) ? runFrom : q;
-            runFrom = start;
-            runKnownTo = star;
-            if (size_t(star - start) % AseScanner::MAX_TOKEN != 0)
+        p = j + 1;
+        const char* tail = j - 2;  // where "OBJECT" would start
+        if (j - text < 2 || end - tail < 6 || memcmp(tail, "OBJECT", 6) != 0)
+            continue;
+        if (tail + 6 != end && !AseScanner::IsBlank(tail[6]))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const char* star = tail + 6 - keys[k].size();
+            if (star < text || memcmp(star, keys[k].data(), keys[k].size() - 6) != 0)
                 continue;
+            if (star != text && !AseScanner::IsBlank(star[-1])) {
+                const char* q = star;
+                while (q > runKnownTo && !AseScanner::IsBlank(q[-1]))
+                    --q;
+                const char* start = (q == runKnownTo && q != text && !AseScanner::IsBlank(q[-1])) ? runFrom : q;
+                runFrom = start;
+                runKnownTo = star;
+                if (size_t(star - start) % AseScanner::MAX_TOKEN != 0)
+                    continue;
+            }
+            ++found[k];
         }
-        size_t left = size_t(end - star);
-        auto is = [&](std::string_view key) {
-            return left >= key.size() && memcmp(star, key.data(), key.size()) == 0 &&
-                   (left == key.size() || AseScanner::IsBlank(star[key.size()]));
-        };
-        if (is("*GEOMOBJECT"sv))
-            ++objects;
-        else if (is("*CAMERAOBJECT"sv))
-            ++cameras;
-        else if (is("*LIGHTOBJECT"sv))
-            ++lights;
     }
-    scene->InitCameras(cameras);
-    scene->InitObjects(objects);
-    scene->InitLights(lights);
+    scene->InitCameras(found[1]);
+    scene->InitObjects(found[0]);
+    scene->InitLights(found[2]);
     objectsStored = 0;
     camerasStored = 0;
     lightsStored = 0;
@@ -404,14 +453,17 @@ void AseReader::ReadGeomObject(Scene* scene)
         if (token[0] != '*')
             continue;
 
-        if (token == "*MESH_VERTEX"sv) {
+        switch (ClassifyGeomKey(token)) {
+        case GeomKey::Vertex: {
             int32_t index;
             if (file.ScanInt(&index)) {
                 MeshVertex vertex = object.GetVertex(uint32_t(index));
                 ReadPoint(file, vertex.position);
                 object.SetVertex(uint32_t(index), vertex);
             }
-        } else if (token == "*MESH_FACE"sv) {
+            break;
+        }
+        case GeomKey::Face: {
             int32_t index;
             bool haveIndex = file.ScanInt(&index);
             if (haveIndex && file.Match(':'))
@@ -430,7 +482,12 @@ void AseReader::ReadGeomObject(Scene* scene)
                 LinkFace(object, face);
                 object.SetFace(uint32_t(index), face);
             }
-        } else if (token == "*MESH_TVERT"sv) {
+            // The edge flags, smoothing group and material id: none is read.
+            static const std::string_view faceKeys[2] = {"*MESH_SMOOTHING"sv, "*MESH_MTLID"sv};
+            file.SkipIgnorableRestOfLine(faceKeys, 2);
+            break;
+        }
+        case GeomKey::TexVertex: {
             int32_t index;
             bool haveIndex = file.ScanInt(&index);
             TexVertex vertex;
@@ -443,7 +500,9 @@ void AseReader::ReadGeomObject(Scene* scene)
                 vertex.v = uv[1];
                 object.SetTexVertex(uint32_t(index), vertex);
             }
-        } else if (token == "*MESH_TFACE"sv) {
+            break;
+        }
+        case GeomKey::TexFace: {
             int32_t index;
             bool haveIndex = file.ScanInt(&index);
             TexFace face;
@@ -455,7 +514,9 @@ void AseReader::ReadGeomObject(Scene* scene)
                 LinkTexFace(object, face);
                 object.SetTexFace(uint32_t(index), face);
             }
-        } else if (token == "*MESH_FACENORMAL"sv) {
+            break;
+        }
+        case GeomKey::FaceNormal: {
             int32_t index;
             bool haveFace = file.ScanInt(&index);
             if (haveFace)
@@ -469,56 +530,71 @@ void AseReader::ReadGeomObject(Scene* scene)
                 file.Token();  // *MESH_VERTEXNORMAL, taken on trust
                 int32_t vertexIndex;
                 bool haveVertex = file.ScanInt(&vertexIndex);
-                MeshVertex vertex;
-                float normal[3];
+                float* corner = face.cornerNormal[k];
                 if (haveVertex) {
-                    vertex = object.GetVertex(uint32_t(vertexIndex));
-                    memcpy(normal, vertex.normal, sizeof normal);
-                } else {
-                    memcpy(normal, face.cornerNormal[k], sizeof normal);
-                }
-                ReadPoint(file, normal);
-                file.SkipLine(LINE_LIMIT);
-                if (haveVertex) {
-                    memcpy(vertex.normal, normal, sizeof normal);
+                    MeshVertex vertex = object.GetVertex(uint32_t(vertexIndex));
+                    ReadPoint(file, vertex.normal);
                     object.SetVertex(uint32_t(vertexIndex), vertex);
+                    corner[0] = vertex.normal[0];
+                    corner[1] = vertex.normal[1];
+                    corner[2] = vertex.normal[2];
+                } else {
+                    ReadPoint(file, corner);
                 }
-                memcpy(face.cornerNormal[k], normal, sizeof normal);
+                file.SkipLine(LINE_LIMIT);
             }
             if (haveFace) {
                 LinkFace(object, face);
                 object.SetFace(uint32_t(index), face);
             }
-        } else if (token == "*NODE_NAME"sv) {
+            break;
+        }
+        case GeomKey::NodeName: {
             if (!named) {
                 char name[100];
                 file.QuotedString(name, sizeof name);
                 object.SetName(name);
                 named = true;
             }
-        } else if (token == "*MESH_NUMVERTEX"sv) {
+            break;
+        }
+        case GeomKey::VertexCount: {
             int32_t count = 0;
             file.ScanInt(&count);
             object.InitVertices(BoundedCount(count));
-        } else if (token == "*MESH_NUMFACES"sv) {
+            break;
+        }
+        case GeomKey::FaceCount: {
             int32_t count = 0;
             file.ScanInt(&count);
             object.InitFaces(BoundedCount(count));
-        } else if (token == "*MESH_NUMTVERTEX"sv) {
+            break;
+        }
+        case GeomKey::TexVertexCount: {
             int32_t count = 0;
             file.ScanInt(&count);
             object.InitTexVertices(BoundedCount(count));
-        } else if (token == "*MESH_NUMTVFACES"sv) {
+            break;
+        }
+        case GeomKey::TexFaceCount: {
             int32_t count = 0;
             file.ScanInt(&count);
             object.InitTexFaces(BoundedCount(count));
-        } else if (token == "*MATERIAL_REF"sv) {
+            break;
+        }
+        case GeomKey::MaterialRef: {
             int32_t ref;
             if (file.ScanInt(&ref))
                 object.SetMaterialRef(ref);
-        } else if (token == "*TM_POS"sv) {
+            break;
+        }
+        case GeomKey::Position: {
             float unused[3];
             file.ScanFloats(unused, 3);
+            break;
+        }
+        case GeomKey::Other:
+            break;
         }
         // *TM_ROTANGLE, *TM_ROTAXIS, *CONTROL_ROT_TRACK, *CONTROL_ROT_SAMPLE and
         // every other key: their values pass by as tokens.

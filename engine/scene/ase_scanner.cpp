@@ -6,6 +6,10 @@
 #include <limits>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -33,9 +37,8 @@ float CLibraryFloat(const char* begin, const char* finish)
 
 }  // namespace
 
-bool AseScanner::ScanInt(int32_t* value)
+bool AseScanner::ScanIntSlow(int32_t* value)
 {
-    SkipBlanks();
     if (pos >= end)
         return false;
     const char* p = pos;
@@ -72,9 +75,8 @@ bool AseScanner::ScanInt(int32_t* value)
     return true;
 }
 
-bool AseScanner::ScanFloat(float* value)
+bool AseScanner::ScanFloatSlow(float* value)
 {
-    SkipBlanks();
     if (pos >= end)
         return false;
     const char* start = pos;
@@ -136,46 +138,18 @@ bool AseScanner::ScanFloat(float* value)
     } else {
         decimal = true;
         bool mantissa = false;
-        // The digits as an integer and the number of them after the point,
-        // for the exact shortcut below (only while they fit in 19 digits).
-        uint64_t digits = 0;
-        int fraction = 0;
-        int count = 0;
         while (p < end && IsDigit(*p)) {
-            if (count < 19) {
-                digits = digits * 10 + unsigned(*p - '0');
-                count += digits != 0;
-            } else {
-                count = 99;
-            }
             ++p;
             mantissa = true;
         }
         if (p < end && *p == '.') {
             ++p;
             while (p < end && IsDigit(*p)) {
-                if (count < 19) {
-                    digits = digits * 10 + unsigned(*p - '0');
-                    count += digits != 0;
-                    ++fraction;
-                } else {
-                    count = 99;
-                }
                 ++p;
                 mantissa = true;
             }
         }
         complete = mantissa;
-        // Both the digits and the power of ten are exact floats, so one
-        // division rounds exactly as strtof does (the Clinger shortcut).
-        if (mantissa && digits <= (1u << 24) && fraction <= 10 && count <= 19 &&
-            !(p < end && Lower(*p) == 'e')) {
-            static const float powers[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-            float v = float(digits) / powers[fraction];
-            pos = p;
-            *value = negative ? -v : v;
-            return true;
-        }
         if (mantissa && p < end && Lower(*p) == 'e') {
             ++p;
             if (p < end && (*p == '+' || *p == '-'))
@@ -219,6 +193,52 @@ size_t AseScanner::ReadLine(char* out, size_t limit)
     if (out && limit > 0)
         out[n] = 0;
     return n;
+}
+
+bool AseScanner::SkipIgnorableRestOfLine(const std::string_view* harmless, size_t count)
+{
+    size_t room = size_t(end - pos) < MAX_TOKEN ? size_t(end - pos) : MAX_TOKEN - 1;
+    const char* lineEnd = static_cast<const char*>(memchr(pos, '\n', room));
+    if (!lineEnd)
+        return false;
+    const char* p = pos;
+    while (p < lineEnd) {
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+            // Jump to the next brace or '*' sixteen characters at a time.
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i brace = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8(0x7F));  // { or }
+            __m128i star = _mm_cmpeq_epi8(v, _mm_set1_epi8('*'));
+            unsigned hits = unsigned(_mm_movemask_epi8(_mm_or_si128(brace, star)));
+            if (!hits) {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(hits);
+            if (p >= lineEnd)
+                break;
+        }
+#endif
+        char c = *p;
+        if (c == '{' || c == '}')
+            return false;
+        if (c != '*') {
+            ++p;
+            continue;
+        }
+        const char* t = p;
+        while (t < lineEnd && !IsBlank(*t))
+            ++t;
+        std::string_view key(p, size_t(t - p));
+        bool known = false;
+        for (size_t i = 0; i < count && !known; ++i)
+            known = key == harmless[i];
+        if (!known)
+            return false;
+        p = t;
+    }
+    pos = lineEnd;
+    return true;
 }
 
 void AseScanner::QuotedString(char* out, size_t size)

@@ -61,12 +61,65 @@ public:
     // follow the optional sign; the sign is consumed in that case, the first
     // character that cannot continue the number never is. Out-of-range values
     // saturate to the 64-bit range and keep their low 32 bits, as glibc does.
-    bool ScanInt(int32_t* value);
+    bool ScanInt(int32_t* value)
+    {
+        // Up to nine digits after an optional minus: the value fits as it is.
+        SkipBlanks();
+        const char* p = pos;
+        bool negative = p < end && *p == '-';
+        p += negative;
+        const char* digits = p;
+        uint64_t v = 0;
+        while (p < end && unsigned(*p - '0') < 10) {
+            v = v * 10 + unsigned(*p - '0');
+            ++p;
+        }
+        if (p == digits || p - digits > 9)
+            return ScanIntSlow(value);
+        pos = p;
+        *value = negative ? -int32_t(v) : int32_t(v);  // below 10^9: no overflow
+        return true;
+    }
 
     // "%f". False (value untouched) at the end of the text or when the longest
     // number-like prefix (decimal, hexadecimal, inf, infinity, nan, nan(...))
     // is not a complete number; that prefix is consumed either way.
-    bool ScanFloat(float* value);
+    bool ScanFloat(float* value)
+    {
+        // The common form first: [-]digits[.digits] with at most 19 digits
+        // and 10 after the point, value below 2^24 as an integer. Anything
+        // else (a plus sign, an exponent, hexadecimal, inf, nan, more digits)
+        // goes the long way.
+        SkipBlanks();
+        const char* p = pos;
+        bool negative = p < end && *p == '-';
+        p += negative;
+        const char* digits = p;
+        uint64_t m = 0;
+        while (p < end && unsigned(*p - '0') < 10) {
+            m = m * 10 + unsigned(*p - '0');
+            ++p;
+        }
+        ptrdiff_t whole = p - digits;
+        ptrdiff_t fraction = 0;
+        if (p < end && *p == '.') {
+            ++p;
+            const char* first = p;
+            while (p < end && unsigned(*p - '0') < 10) {
+                m = m * 10 + unsigned(*p - '0');
+                ++p;
+            }
+            fraction = p - first;
+        }
+        bool plain = whole + fraction > 0 && whole + fraction <= 19 && fraction <= 10 && m <= (1u << 24) &&
+                     !(p < end && ((*p | 0x20) == 'e' || (*p | 0x20) == 'x'));
+        if (!plain)
+            return ScanFloatSlow(value);
+        float v = ScaledFloat(m, int(fraction));
+        pos = p;
+        *value = negative ? -v : v;
+        return true;
+    }
 
     // Reads up to `count` floats in sequence like "%f %f %f": stops at the
     // first that does not match, leaving it and the rest untouched.
@@ -92,6 +145,12 @@ public:
     // A blank in a format: any number of blanks, none included.
     void SkipBlanks()
     {
+        // Most gaps are one or two characters: looked at one by one first.
+        for (int i = 0; i < 4; ++i) {
+            if (pos >= end || !IsBlank(*pos))
+                return;
+            ++pos;
+        }
 #if defined(__SSE2__)
         while (end - pos >= 16) {
             unsigned others = ~BlankMask16(pos) & 0xFFFFu;
@@ -111,6 +170,12 @@ public:
     // it is not null and returns the number of characters taken.
     size_t ReadLine(char* out, size_t limit);
     void SkipLine(size_t limit) { ReadLine(nullptr, limit); }
+
+    // Passes over the rest of the line, leaving its line end, when the caller
+    // would skip every token on it one by one anyway: the line is shorter
+    // than a token can be, holds no brace and no key other than `harmless`.
+    // False, with nothing consumed, when that is not certain.
+    bool SkipIgnorableRestOfLine(const std::string_view* harmless, size_t count);
 
     // A quoted value: " \"" then the rest of the line as fgets(buf, 100)
     // reads it, less its last two characters (the closing quote and the line
@@ -132,6 +197,22 @@ public:
 #endif
 
 private:
+    // m / 10^k rounded to the nearest float exactly as strtof rounds it, for
+    // m <= 2^24 and k <= 10: the product with the double nearest 10^-k lies
+    // within two double units of the exact quotient, never close enough to a
+    // point halfway between two floats to round the other way (checked for
+    // every m and k of that range against the correctly rounded quotient of
+    // the two exact floats). Keeps a division, slow on its own, out of every
+    // number.
+    static float ScaledFloat(uint64_t m, int k)
+    {
+        static constexpr double inverse[11] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+        return float(double(int64_t(m)) * inverse[k]);
+    }
+
+    bool ScanIntSlow(int32_t* value);
+    bool ScanFloatSlow(float* value);
+
     const char* pos;
     const char* end;
 };

@@ -119,4 +119,36 @@ INSTANTIATE_TEST_SUITE_P(Rates, ConversionTest,
                              return std::to_string(i.param.rate) + "Hz" + std::to_string(i.param.channels) + "ch";
                          });
 
+// Surround files come out in stereo; layouts SDL has no mapping for are
+// mixed to mono on both sides.
+class LayoutTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LayoutTest, ManyChannelsComeOutInStereo)
+{
+    const int channels = GetParam();
+    TempDir dir("layout");
+    std::vector<float> sine = Sine(44100, channels, 22050, 441.0, 0.5);
+    std::vector<int16_t> pcm(sine.size());
+    for (size_t i = 0; i < sine.size(); ++i)
+        pcm[i] = int16_t(std::lround(sine[i] * 32767.0));
+    ASSERT_TRUE(WritePcm16(dir.File("s.wav"), 44100, channels, pcm));
+    MusicDecoder d;
+    ASSERT_TRUE(d.Open(dir.File("s.wav").c_str()));
+    ConvertedMusic out;
+    std::string error;
+    ASSERT_TRUE(ConvertForOutput(d, &out, &error)) << error;
+    EXPECT_EQ(out.frames, 22050);
+    int peak[2] = {0, 0};
+    for (int64_t j = 0; j < out.frames; ++j)
+        for (int ch = 0; ch < 2; ++ch)
+            peak[ch] = std::max(peak[ch], std::abs(int(out.samples[size_t(2 * j + ch)])));
+    EXPECT_GT(peak[0], 3000);
+    EXPECT_EQ(peak[0], peak[1]);
+    if (channels > 8) {  // the mono mix of equal channels is the channel itself
+        EXPECT_EQ(peak[0], 16384);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, LayoutTest, ::testing::Values(6, 12));
+
 }  // namespace

@@ -191,3 +191,27 @@ bool X11ScreenSize(int* width, int* height)
     *height = DisplayHeight(c.dpy, DefaultScreen(c.dpy));
     return true;
 }
+
+bool SendX11Key(unsigned long window, const char* key, bool press)
+{
+    Connection c;
+    if (!c.dpy)
+        return false;
+    KeySym sym = XStringToKeysym(key);
+    if (sym == NoSymbol)
+        return false;
+    XEvent ev = {};
+    ev.xkey.type = press ? KeyPress : KeyRelease;
+    ev.xkey.display = c.dpy;
+    ev.xkey.window = window;
+    ev.xkey.root = DefaultRootWindow(c.dpy);
+    ev.xkey.subwindow = None;
+    ev.xkey.time = CurrentTime;
+    ev.xkey.x = ev.xkey.y = ev.xkey.x_root = ev.xkey.y_root = 1;
+    ev.xkey.state = 0;
+    ev.xkey.keycode = XKeysymToKeycode(c.dpy, sym);
+    ev.xkey.same_screen = True;
+    Status s = XSendEvent(c.dpy, window, True, press ? KeyPressMask : KeyReleaseMask, &ev);
+    XSync(c.dpy, False);
+    return s != 0;
+}

@@ -25,3 +25,9 @@ int X11DarkPixels(unsigned long window, int x, int y, int width, int height);
 
 // The size of the default screen of $DISPLAY.
 bool X11ScreenSize(int* width, int* height);
+
+// A key event sent to the window itself (XSendEvent), as `xdotool key
+// --window` does for a window without the focus. Unlike XTEST input it
+// leaves the server's keyboard alone: a key sent down is not left down for
+// the next program on the display. `key` is a keysym name ("Escape").
+bool SendX11Key(unsigned long window, const char* key, bool press);

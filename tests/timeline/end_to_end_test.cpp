@@ -111,11 +111,7 @@ PlayerRun Play(const TempDir& dir)
 {
     auto start = std::chrono::steady_clock::now();
     PlayerRun r;
-    // Under the sanitizers, full stack unwinding lets the leak suppressions
-    // of the GL libraries match allocations made by code that was unloaded
-    // before exit (the fast unwinder leaves those stacks unnamed).
-    r.status = RunCommand("env ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\" '" + PlayerPath() + "'", dir.Path(),
-                          &r.err, nullptr, 30);
+    r.status = RunCommand("'" + PlayerPath() + "'", dir.Path(), &r.err, nullptr, 30);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r;
 }
