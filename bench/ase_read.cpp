@@ -109,7 +109,8 @@ int main(int argc, char** argv)
     });
     printf("tesmar AseReader::Read: %.1f ms, %.0f MB/s  (%u objects, %u vertices, %u faces)\n", read * 1e3,
            megabytes / read, objects, vertices, faces);
-    printf("  of which file into memory %.1f ms, counting pass %.1f ms\n", load * 1e3, count * 1e3);
+    printf("  of which mapping the file %.1f ms, counting pass %.1f ms (it touches every page first)\n", load * 1e3,
+           count * 1e3);
 
 #ifdef TESMAR_HAVE_ASSIMP
     unsigned meshes = 0, assimpVertices = 0;

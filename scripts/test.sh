@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs the whole test suite twice: the normal build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Starts Xvfb when
-# there is no $DISPLAY. Tests use SDL's dummy or disk audio driver.
+# AddressSanitizer + UndefinedBehaviorSanitizer build. Every test program
+# runs on a private Xvfb of its own (scripts/private-x.sh), with or without
+# $DISPLAY. Tests use SDL's dummy or disk audio driver.
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -11,14 +12,16 @@ ASAN=1 ./scripts/build.sh
 
 export SDL_AUDIODRIVER=dummy
 # Sanitizer reports get exit statuses of their own, so an exit-status test
-# can never pass on a memory fault.
+# can never pass on a memory fault: 86 memory error, 87 leak, 88 undefined
+# behaviour (the binaries carry the same defaults, engine/core/exit_status.cpp;
+# these add the suppressions).
 export ASAN_OPTIONS="exitcode=86:detect_leaks=1:abort_on_error=0:allocator_may_return_null=1"
 export LSAN_OPTIONS="exitcode=87:suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="exitcode=88:halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/ubsan.supp"
 
 jobs=${TEST_JOBS:-4}
 status=0
-./scripts/with-display.sh ctest --test-dir build --output-on-failure -j"$jobs" || status=1
-./scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+ctest --test-dir build --output-on-failure -j"$jobs" || status=1
+ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
 [ $status = 0 ] && echo "all tests passed (normal and sanitizer builds)"
 exit $status

@@ -34,8 +34,9 @@ static const char* SceneName(const Scene* s) { return s->info.name; }
 
 Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
 
-// Layers, off-screen buffers and particle systems are registered by their
-// own subsystems; until one is, its registry stays empty and lookups fail.
+// Layers, off-screen buffers and particle systems: nothing registers them
+// yet. Each lookup becomes FindByName over its registry, as above, when its
+// record type (and the name it holds) lands.
 Layer2D* Demo::FindLayer(const char* name) const { return nullptr; }
 PBuffer* Demo::FindPBuffer(const char* name) const { return nullptr; }
 ParticleSystem* Demo::FindParticleSystem(const char* name) const { return nullptr; }

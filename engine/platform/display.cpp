@@ -1,6 +1,6 @@
 #include "platform/display.h"
 
-#include "platform/sanitizer_pins.h"
+#include "platform/gl_driver_pin.h"
 
 #include "core/demo.h"
 
@@ -39,7 +39,6 @@ void Display::Open(uint32_t w, uint32_t h, uint32_t bpp, bool fs)
     // the window's own framebuffer 0, not to an object only SDL knows about.
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
 
-    PinLibrariesForLeakReports();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "Error inicializando SDL: %s\n", SDL_GetError());
         ExitDemo(1);
@@ -61,6 +60,8 @@ void Display::Open(uint32_t w, uint32_t h, uint32_t bpp, bool fs)
         SDL_Quit();
         ExitDemo(2);
     }
+    // SDL_Quit would unload the GL driver; leak checkers at exit must still see its globals.
+    KeepGLDriverLoaded();
     // A size of 0 asks SDL for the desktop's size: keep the size it gave, or
     // the viewport and projections would cover nothing.
     if (width == 0 || height == 0) {

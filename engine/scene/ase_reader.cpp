@@ -18,8 +18,9 @@ namespace {
 // A larger *SCENE_LASTFRAME is taken as damage, not as an animation.
 const uint32_t MAX_TRACK_SLOTS = 1u << 20;
 
-// The shortest key of a vertex, face or texture line is 10 characters, so a
-// text of n bytes cannot hold more than n / 10 entries of one array.
+// Every entry of a counted array (a vertex, face, texture vertex or texture
+// face line, a material block) takes at least 10 characters of text, so a
+// text of n bytes cannot fill more than n / 10 of them.
 const size_t MIN_ENTRY_BYTES = 10;
 
 // fgets limits of the lines the reader passes over.
@@ -164,14 +165,6 @@ void AseReader::Close()
     mapped.Close();
     text = nullptr;
     textSize = 0;
-    Rewind();
-}
-
-void AseReader::OpenText(const char* data, size_t size)
-{
-    Close();
-    text = data;
-    textSize = size;
     Rewind();
 }
 

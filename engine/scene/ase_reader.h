@@ -39,10 +39,9 @@ public:
     void ReadCamera(Scene* scene);
     void ReadLight(Scene* scene);
 
-    // Loads the file through the path resolver; false when it cannot be read.
+    // Maps the file found through the path resolver (reads it where it cannot
+    // be mapped); false when it cannot be opened or read.
     bool Open(const char* fileName);
-    // Uses text already in memory instead (kept by the caller while reading).
-    void OpenText(const char* text, size_t size);
     // Drops the text (Read does it when it ends).
     void Close();
 

@@ -169,7 +169,15 @@ public:
     // through the first line end. Writes them (line end as '\n') to `out` when
     // it is not null and returns the number of characters taken.
     size_t ReadLine(char* out, size_t limit);
-    void SkipLine(size_t limit) { ReadLine(nullptr, limit); }
+    void SkipLine(size_t limit)
+    {
+        // Usually nothing but the line end is left.
+        if (pos < end && *pos == '\n' && limit > 1) {
+            ++pos;
+            return;
+        }
+        ReadLine(nullptr, limit);
+    }
 
     // Passes over the rest of the line, leaving its line end, when the caller
     // would skip every token on it one by one anyway: the line is shorter

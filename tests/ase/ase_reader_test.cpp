@@ -512,6 +512,40 @@ TEST_F(AseReaderTest, ReaderCases)
     }
 }
 
+// The counting pass sizes the arrays from tokens equal to a section key,
+// tokens being cut at 255 characters: it must agree with the reading pass,
+// or sections are refused or slots left empty.
+TEST_F(AseReaderTest, CountsSectionKeysAsTokens)
+{
+    struct Case {
+        std::string text;
+        uint32_t objects, cameras, lights;
+    };
+    const std::string object = "*GEOMOBJECT {\n\t*NODE_NAME \"o\"\n}\n";
+    const std::vector<Case> cases = {
+        {object + object, 2, 0, 0},
+        {std::string(255, 'a') + object, 1, 0, 0},  // the long run ends a token right before the key
+        {std::string(254, 'a') + object, 0, 0, 0},  // the key's '*' ends the first token
+        {std::string(510, 'a') + "*LIGHTOBJECT {\n}\n", 0, 0, 1},
+        {"x" + object, 0, 0, 0},
+        {"*GEOMOBJECTS {\n}\n*CAMERAOBJECT{\n}\n", 0, 0, 0},
+        {"*COMMENT \"*GEOMOBJECT\"\n*LIGHTOBJECT\t{\r\n}\r\n*CAMERAOBJECT", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        boxes.Clear();
+        Loaded l;
+        Load(c.text, &l.scene);
+        EXPECT_EQ(l.scene.ObjectCount(), c.objects);
+        EXPECT_EQ(l.scene.CameraCount(), c.cameras);
+        EXPECT_EQ(l.scene.LightCount(), c.lights);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        if (c.objects > 0) {
+            EXPECT_STREQ(l.scene.Object(0).name, "o");
+        }
+    }
+}
+
 TEST_F(AseReaderTest, ALightWithATrackEndsAtTheTrackBrace)
 {
     // The rest of the light's braces pass through the main pass harmlessly:

@@ -109,13 +109,10 @@ void WriteMusic(const std::string& path, long frames)
     sf_close(f);
 }
 
-// The tool with extra environment settings. Under the sanitizers, full stack
-// unwinding lets the leak suppressions of the GL libraries match allocations
-// made by driver code that is unloaded before exit.
+// The tool, with extra settings for its environment.
 std::string CaptureCommand(const std::string& env = "")
 {
-    return "env " + env + " ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\" '" + ToolPath("tesmar-capture") +
-           "'";
+    return "env " + env + " '" + ToolPath("tesmar-capture") + "'";
 }
 
 // A production in a temporary folder; `musicSeconds` 0 means no SOUND line.
@@ -412,16 +409,72 @@ TEST(Capture, AStopBeyondTheLoopingMusicIsRefused)
     std::string err;
     EXPECT_EQ(p.Capture("", &err), 1) << err;
     EXPECT_NE(err.find("lies beyond the end of the looping music"), std::string::npos) << err;
+    // Just short of the loop point, between the last two frames before it:
+    // the wrapped clock jumps over 0.995 s on every loop.
+    p.dir.Write("data/script.txt", "0.995 DEMO demo FX_STOP\n");
+    EXPECT_EQ(p.Capture("--fps 10", &err), 1) << err;
+    EXPECT_NE(err.find("the FX_STOP event for DEMO at 0.995 s had not fired by 3.000 s"), std::string::npos) << err;
 }
 
 TEST(Capture, WithoutMusicNoWavIsWritten)
 {
     Production p(0, kScript);
+    // Left from an earlier capture: the tool warns and removes nothing.
+    p.dir.Write("capture/000021.png", "old");
+    p.dir.Write("capture/music.wav", "old");
     std::string err;
     // --to beyond the stop: the frame in whose dispatch FX_STOP fires is the last.
     ASSERT_EQ(p.Capture("--fps 10 --to 5", &err), 0) << err;
-    EXPECT_EQ(FilesIn(p.dir.File("capture")), FrameNames(0, 20));
+    std::vector<std::string> expected = FrameNames(0, 21);
+    expected.push_back("music.wav");
+    EXPECT_EQ(FilesIn(p.dir.File("capture")), expected);
+    EXPECT_EQ(ReadFileBytes(p.dir.File("capture/music.wav")), "old");
+    EXPECT_NE(err.find("warning: capture/000021.png is left from an earlier capture"), std::string::npos) << err;
+    EXPECT_NE(err.find("warning: capture/music.wav is left from an earlier capture"), std::string::npos) << err;
     EXPECT_NE(err.find("-i capture/%06d.png -pix_fmt"), std::string::npos) << err;
+    // A still after the stop is never drawn.
+    EXPECT_EQ(p.Capture("--frame 5 --out late", &err), 1) << err;
+    EXPECT_NE(err.find("the production stopped at frame 120 (2.000 s)"), std::string::npos) << err;
+}
+
+TEST(Capture, AMusicThatCannotBeLoadedNeverBlocks)
+{
+    // The music's box goes to stderr only; the timeline runs on the frame
+    // clock alone and no WAV is written.
+    Production p(0, kScript);
+    p.dir.Write("preconfig.txt", "LOAD DISPLAY 160 120 32 NO\nLOAD SOUND data\\no-such.ogg\n"
+                                 "LOAD ESCENA_ASE data\\escena.ase placa\nLOAD SCRIPT data\\script.txt\n");
+    std::string err;
+    ASSERT_EQ(p.Capture("--fps 10", &err), 0) << err;
+    EXPECT_NE(err.find("No se pudo cargar el fichero de musica."), std::string::npos) << err;
+    EXPECT_EQ(FilesIn(p.dir.File("capture")), FrameNames(0, 20));
+    EXPECT_TRUE(IsBackground(LoadPng(p.dir.File("capture/000016.png")).At(2, 2)));
+}
+
+TEST(Capture, EscapeInterruptsTheCapture)
+{
+    // No script: only --to would end it, long after Escape reaches the window.
+    TempDir dir("capture-escape");
+    dir.Write("preconfig.txt", "LOAD DISPLAY 64 48 32 NO\n");
+    dir.Write("run.sh", CaptureCommand() + " --to 600 --out o &\n"
+                        "pid=$!\n"
+                        "w=$(xdotool search --sync --pid $pid | head -1)\n"
+                        "xdotool keydown --window \"$w\" Escape\n"
+                        "wait $pid\n");
+    std::string err;
+    EXPECT_EQ(RunCommand("sh run.sh", dir.Path(), &err, nullptr, 60), 1) << err;
+    EXPECT_NE(err.find("the capture was interrupted (window closed or Escape) at frame"), std::string::npos) << err;
+    EXPECT_TRUE(fs::exists(dir.File("o/000000.png")));
+    EXPECT_FALSE(fs::exists(dir.File("o/036000.png")));
+}
+
+TEST(Capture, AFolderWithoutAProductionFailsAtStartUp)
+{
+    TempDir empty("capture-empty");
+    std::string err;
+    EXPECT_EQ(RunCommand(CaptureCommand(), empty.Path(), &err), 3) << err;
+    EXPECT_NE(err.find("preconfig.txt"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(empty.File("capture")));
 }
 
 TEST(Capture, RunsUnderItsOwnVirtualScreenWithoutADisplay)

@@ -119,7 +119,8 @@ TEST(DisplayCommand, StateAfterDisplayAndASecondDisplay)
 
     // A second DISPLAY, before anything was loaded, reopens the same Display
     // as a window of the new size and colour depth.
-    RunLine(*demo, "LOAD DISPLAY 200 100 16 NO\n");
+    // The numbers go through atoi: trailing junk and fractions are cut off.
+    RunLine(*demo, "LOAD DISPLAY 200px 100.9 16 NO\n");
     EXPECT_EQ(demo->display, display);
     EXPECT_EQ(display->Width(), 200u);
     EXPECT_EQ(display->Height(), 100u);

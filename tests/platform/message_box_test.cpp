@@ -63,7 +63,8 @@ struct OpenBox {
 
 struct Dismissal {
     const char* name;
-    const char* key;  // an xdotool key name; null: the window's close button
+    const char* key;  // a keysym name; null: the window's close button
+    bool xdotool;     // typed with xdotool (the keyboard path when the box has the focus)
 };
 
 class MessageBoxDismissal : public ::testing::TestWithParam<Dismissal> {};
@@ -81,16 +82,24 @@ TEST_P(MessageBoxDismissal, ClosesTheBoxAndReturns)
     usleep(200 * 1000);
     ASSERT_TRUE(StillRunning(box.child)) << "the box closed by itself";
 
-    if (d.key)
+    if (d.key && d.xdotool) {
         ASSERT_EQ(Xdotool("key --window " + std::to_string(box.window) + " " + d.key), 0);
-    else
+    } else if (d.key) {
+        ASSERT_TRUE(SendX11Key(box.window, d.key, true));
+        usleep(50 * 1000);
+        ASSERT_TRUE(StillRunning(box.child)) << "closed on the key press, before its release";
+        ASSERT_TRUE(SendX11Key(box.window, d.key, false));
+    } else {
         ASSERT_TRUE(SendX11WindowClose(box.window));
+    }
     EXPECT_EQ(WaitChild(box.child, 10000), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MessageBoxDismissal,
-                         ::testing::Values(Dismissal{"Return", "Return"}, Dismissal{"Escape", "Escape"},
-                                           Dismissal{"KeypadEnter", "KP_Enter"}, Dismissal{"CloseButton", nullptr}),
+                         ::testing::Values(Dismissal{"Return", "Return", true}, Dismissal{"Escape", "Escape", false},
+                                           Dismissal{"KeypadEnter", "KP_Enter", false},
+                                           Dismissal{"Space", "space", false},
+                                           Dismissal{"CloseButton", nullptr, false}),
                          [](const ::testing::TestParamInfo<Dismissal>& i) { return std::string(i.param.name); });
 
 TEST(MessageBox, IsADialogWithTheCaptionTextAndAnOkButton)
@@ -111,10 +120,18 @@ TEST(MessageBox, IsADialogWithTheCaptionTextAndAnOkButton)
 
     int w = 0, h = 0;
     ASSERT_TRUE(X11WindowSize(box.window, &w, &h));
-    usleep(200 * 1000);  // let it draw
-    // Three lines of text are drawn in the upper part; the OK button is at the bottom.
-    EXPECT_GT(X11DarkPixels(box.window, 0, 0, w, 3 * 16 + 16), 150);
-    EXPECT_EQ(X11DarkPixels(box.window, 0, 3 * 16 + 20, w, 6), 0) << "nothing between text and button";
+    // Three lines of text are drawn in the upper part; the OK button is at
+    // the bottom. Windows of tests running beside this one may cover the
+    // box for a moment: it is raised and read again then.
+    int text = 0, gap = -1;
+    for (int attempt = 0; attempt < 5 && !(text > 150 && gap == 0); ++attempt) {
+        RaiseX11Window(box.window);
+        usleep(150 * 1000);  // let it draw
+        text = X11DarkPixels(box.window, 0, 0, w, 3 * 16 + 16);
+        gap = X11DarkPixels(box.window, 0, 3 * 16 + 20, w, 6);
+    }
+    EXPECT_GT(text, 150);
+    EXPECT_EQ(gap, 0) << "nothing between text and button";
 
     // A click beside the button does nothing; a click on it closes the box.
     ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(box.window) + " 4 4 click --window " + std::to_string(box.window) + " 1"), 0);
@@ -123,6 +140,21 @@ TEST(MessageBox, IsADialogWithTheCaptionTextAndAnOkButton)
     ASSERT_EQ(Xdotool("mousemove --window " + std::to_string(box.window) + " " + std::to_string(w / 2) + " " +
                       std::to_string(h - 24) + " click --window " + std::to_string(box.window) + " 1"),
               0);
+    EXPECT_EQ(WaitChild(box.child, 10000), 0);
+}
+
+TEST(MessageBox, OtherKeysAndAReleaseWithoutItsPressDoNotCloseIt)
+{
+    OpenBox box("Teclas", "solo Return, Escape o espacio");
+    ASSERT_NE(box.window, 0u);
+    ASSERT_TRUE(SendX11Key(box.window, "Return", false));  // held down before the box opened
+    ASSERT_TRUE(SendX11Key(box.window, "a", true));
+    ASSERT_TRUE(SendX11Key(box.window, "a", false));
+    ASSERT_TRUE(SendX11Key(box.window, "Return", true));
+    ASSERT_TRUE(SendX11Key(box.window, "Escape", false));  // not the key that went down
+    usleep(200 * 1000);
+    ASSERT_TRUE(StillRunning(box.child));
+    ASSERT_TRUE(SendX11Key(box.window, "Return", false));
     EXPECT_EQ(WaitChild(box.child, 10000), 0);
 }
 

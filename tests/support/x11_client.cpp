@@ -215,3 +215,13 @@ bool SendX11Key(unsigned long window, const char* key, bool press)
     XSync(c.dpy, False);
     return s != 0;
 }
+
+bool RaiseX11Window(unsigned long window)
+{
+    Connection c;
+    if (!c.dpy)
+        return false;
+    XRaiseWindow(c.dpy, window);
+    XSync(c.dpy, False);
+    return true;
+}

@@ -31,3 +31,7 @@ bool X11ScreenSize(int* width, int* height);
 // leaves the server's keyboard alone: a key sent down is not left down for
 // the next program on the display. `key` is a keysym name ("Escape").
 bool SendX11Key(unsigned long window, const char* key, bool press);
+
+// Brings the window to the top of the stack (other tests' windows share the
+// display and may cover it).
+bool RaiseX11Window(unsigned long window);

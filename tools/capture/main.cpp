@@ -135,7 +135,9 @@ int main(int argc, char** argv)
 
     ProductionScan scan = ScanProduction("preconfig.txt");
     EnsureDisplay(argc, argv, scan.maxWidth, scan.maxHeight);
-    if (!PrepareOutDir(options.outDir, &error)) {
+    // Without preconfig.txt the engine's start-up reports it; no folder is
+    // made for a capture that cannot run.
+    if (scan.found && !PrepareOutDir(options.outDir, &error)) {
         fprintf(stderr, "tesmar-capture: %s\n", error.c_str());
         return CAPTURE_EXIT_FAILED;
     }
@@ -147,12 +149,13 @@ int main(int argc, char** argv)
 
     RealClock realClock;
     realClock.source = CurrentTimeSource();
-    if (realClock.source.queryFrequency(&realClock.frequency))
-        realClock.start = realClock.source.queryCounter();
+    if (!realClock.source.queryFrequency(&realClock.frequency))
+        realClock.frequency = 0;
 
     FrameClockStart(options.fps);
     Demo::active = &demo;
     demo.Startup();
+    realClock.start = realClock.source.queryCounter();  // the rate counts the frames only
 
     const FrameRange range = CaptureFrameRange(options);
     float stopTime = 0.0f;
@@ -172,8 +175,8 @@ int main(int argc, char** argv)
             return Fail(message);
         }
     }
-    // Without --to the stop must come by its time (one more loop of the
-    // music at most, for a stop just short of the loop point).
+    // Without --to the stop fires at its time or never: a capture that has
+    // run a loop of the music and a second past it gives up.
     const double giveUpSeconds = hasStop ? double(stopTime) + musicLength + 1.0 : 0.0;
 
     FrameContext ctx;
@@ -217,8 +220,9 @@ int main(int argc, char** argv)
 
     if (written == 0) {
         char message[256];
-        snprintf(message, sizeof message, "the production stopped at frame %" PRIu64 " (%.3f s), before --from",
-                 frame, double(frame) / options.fps);
+        snprintf(message, sizeof message,
+                 "the production stopped at frame %" PRIu64 " (%.3f s), before the first frame asked for", frame,
+                 double(frame) / options.fps);
         return Fail(message);
     }
 

@@ -1,0 +1,98 @@
+// The Demo's start-up log and its rule for early exits: the shutdown
+// sequence runs on the way out only when scenes were loaded.
+#include "core/demo.h"
+#include "core/log.h"
+#include "scene/scene.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Death-test children report their log lines on stderr.
+void LogToStderr(const char* text) { fputs(text, stderr); }
+
+}  // namespace
+
+TEST(Demo, ConstructedEmpty)
+{
+    Demo demo;
+    EXPECT_EQ(demo.sceneCount, 0u);
+    EXPECT_EQ(demo.pbufferCount, 0u);
+    EXPECT_EQ(demo.layerCount, 0u);
+    EXPECT_EQ(demo.particleSystemCount, 0u);
+    EXPECT_EQ(demo.display, nullptr);
+    EXPECT_EQ(demo.music, nullptr);
+    EXPECT_EQ(demo.eventScript, nullptr);
+    EXPECT_EQ(demo.blurEnabled, 0);
+    EXPECT_EQ(demo.saturationEnabled, 0);
+    EXPECT_STREQ(demo.scriptPath, "");
+    EXPECT_TRUE(demo.currentEvent.Empty());
+    EXPECT_EQ(demo.timer.highResolution, 1);
+    for (Scene* s : demo.scenes)
+        EXPECT_EQ(s, nullptr);
+}
+
+TEST(Demo, StartupLogsItsBannerThenRunsTheConfiguration)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir("startup");
+    dir.Write("preconfig.txt", "// no display\n");
+    EXPECT_EXIT(
+        {
+            if (chdir(dir.Path().c_str()) != 0)
+                _exit(100);
+            SetLogHook(LogToStderr);
+            Demo* demo = new Demo();
+            Demo::active = demo;
+            demo->Startup();
+        },
+        ::testing::ExitedWithCode(EXIT_CONFIG_ERROR),
+        "^Tesmar Engine v2\\.0\n[^\n]+\n=+ LOG v0\\.1\n-> Inicializado sistema de LOG: \\[OK\\]\n"
+        "===> Sistema inicializado\\.\ntesmar: \"preconfig\\.txt\" has no LOAD DISPLAY line");
+}
+
+TEST(Demo, EarlyExitRunsTheShutdownOnlyWhenScenesWereLoaded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // With a scene: the whole sequence, once.
+    EXPECT_EXIT(
+        {
+            SetLogHook(LogToStderr);
+            Demo* demo = new Demo();
+            Demo::active = demo;
+            demo->scenes[demo->sceneCount++] = new Scene();
+            ExitDemo(2);
+        },
+        ::testing::ExitedWithCode(2),
+        "^-> Cerrando el sistema\\.\\.\\.\n-> Liberando fuentes: \\[OK\\]\n-> Liberando Escenas: \\[OK\\]\n"
+        "-> Liberando Layers2D: \\[OK\\]\n-> Liberando Particulas: \\[OK\\]\n-> Liberando PBuffers: \\[OK\\]\n"
+        "===> Sistema cerrado correctamente\\.\n$");
+    // Without one: nothing is released, nothing logged.
+    EXPECT_EXIT(
+        {
+            SetLogHook(LogToStderr);
+            Demo* demo = new Demo();
+            Demo::active = demo;
+            ExitDemo(1);
+        },
+        ::testing::ExitedWithCode(1), "^$");
+}
+
+TEST(Demo, ShutdownEmptiesTheRegistries)
+{
+    LogRecorder log;
+    BoxRecorder boxes;
+    Demo demo;
+    demo.scenes[demo.sceneCount++] = new Scene();
+    demo.scenes[demo.sceneCount++] = new Scene();
+    demo.Shutdown();
+    EXPECT_EQ(demo.sceneCount, 0u);
+    EXPECT_EQ(boxes.Boxes().size(), 0u) << "a scene was destroyed while still loaded";
+    EXPECT_EQ(log.Joined(), "-> Cerrando el sistema...\n-> Liberando fuentes: [OK]\n-> Liberando Escenas: [OK]\n"
+                            "-> Liberando Layers2D: [OK]\n-> Liberando Particulas: [OK]\n"
+                            "-> Liberando PBuffers: [OK]\n===> Sistema cerrado correctamente.\n");
+}
