@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the player and plays the bundled sample production.
 # Without $DISPLAY it runs under a private Xvfb (nothing to see) and is
-# stopped after PLAY_SECONDS (default 10) unless the production ends first.
+# stopped after PLAY_SECONDS (default 30) unless the production ends first.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -10,7 +10,10 @@ cd sample
 if [ -n "$DISPLAY" ]; then
     exec ../build/tesmar
 fi
+# Nobody can hear it or close a message box there: play to SDL's dummy audio driver.
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export SDL_AUDIODRIVER
 status=0
-timeout "${PLAY_SECONDS:-10}" ../scripts/with-display.sh ../build/tesmar || status=$?
-[ "$status" = 124 ] && { echo "sample played for ${PLAY_SECONDS:-10} s under Xvfb, stopped" >&2; status=0; }
+timeout "${PLAY_SECONDS:-30}" ../scripts/with-display.sh ../build/tesmar || status=$?
+[ "$status" = 124 ] && { echo "sample played for ${PLAY_SECONDS:-30} s under Xvfb, stopped" >&2; status=0; }
 exit $status
