@@ -115,7 +115,7 @@ def write_object(out, name, m, material):
 
 def material(out, index, name, colour, transparency=0.0, bitmap=None, tiling=1.0, two_sided=False):
     out.append('\t*MATERIAL %d {\n\t\t*MATERIAL_NAME "%s"\n\t\t*MATERIAL_CLASS "Standard"\n' % (index, name))
-    out.append('\t\t*MATERIAL_AMBIENT %.4f\t%.4f\t%.4f\n' % tuple(c * 0.4 for c in colour))
+    out.append('\t\t*MATERIAL_AMBIENT %.4f\t%.4f\t%.4f\n' % tuple(c * 0.8 for c in colour))
     out.append('\t\t*MATERIAL_DIFFUSE %.4f\t%.4f\t%.4f\n' % colour)
     out.append('\t\t*MATERIAL_SPECULAR 0.9000\t0.9000\t0.9000\n\t\t*MATERIAL_SHINE 0.2500\n\t\t*MATERIAL_SHINESTRENGTH 77.0000\n')
     out.append('\t\t*MATERIAL_TRANSPARENCY %.4f\n' % transparency)
