@@ -2,8 +2,7 @@
 // device's 44100 Hz stereo 16-bit, for a minute of music in each format and
 // rate. Output is disabled, so no sound device is opened. Best of 3 loads.
 #include "audio/music.h"
-
-#include <sndfile.h>
+#include "support/sound_files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,30 +15,20 @@
 
 namespace {
 
-bool Write(const std::string& path, int format, int rate, int seconds)
+// Two tones with a little noise, different on each channel, so that no codec
+// finds the file trivially compressible.
+std::vector<float> TestSignal(int rate, int seconds)
 {
-    SF_INFO info = {};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = format;
-    if (!sf_format_check(&info))
-        return false;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f)
-        return false;
-    std::vector<float> block(2 * size_t(rate));
+    std::vector<float> samples(2 * size_t(rate) * size_t(seconds));
     uint32_t seed = 1;
-    for (int s = 0; s < seconds; ++s) {
-        for (int i = 0; i < rate; ++i) {
-            double t = double(s) + double(i) / rate;
-            seed = seed * 1664525u + 1013904223u;
-            float noise = float(int(seed >> 16) - 32768) / 32768.0f;
-            block[2 * size_t(i)] = float(0.3 * std::sin(2 * M_PI * 220 * t)) + 0.05f * noise;
-            block[2 * size_t(i) + 1] = float(0.3 * std::sin(2 * M_PI * 330 * t)) - 0.05f * noise;
-        }
-        sf_writef_float(f, block.data(), rate);
+    for (size_t i = 0; i < samples.size() / 2; ++i) {
+        double t = double(i) / rate;
+        seed = seed * 1664525u + 1013904223u;
+        float noise = float(int(seed >> 16) - 32768) / 32768.0f;
+        samples[2 * i] = float(0.3 * std::sin(2 * M_PI * 220 * t)) + 0.05f * noise;
+        samples[2 * i + 1] = float(0.3 * std::sin(2 * M_PI * 330 * t)) - 0.05f * noise;
     }
-    return sf_close(f) == 0;
+    return samples;
 }
 
 }  // namespace
@@ -69,7 +58,7 @@ int main()
     printf("| file (%d s, stereo) | load ms | ms per second of music | decoded MB |\n|---|---|---|---|\n", seconds);
     for (const Case& c : cases) {
         std::string path = dir + "/" + c.file;
-        if (!Write(path, c.format, c.rate, seconds)) {
+        if (!WriteFloats(path, c.format, c.rate, 2, TestSignal(c.rate, seconds))) {
             printf("| %s | cannot write | | |\n", c.name);
             continue;
         }

@@ -25,6 +25,26 @@ static const TexVertex& TexCorner(const GeomObject& o, uint32_t i, int k)
     return o.texVertices[index];
 }
 
+// One GL_TRIANGLES batch of the faces whose corners all lie inside the
+// vertex array, whatever the loader let through; `corner(i, k, vertex)` sends
+// what comes before corner k's position.
+template <typename Corner>
+static void DrawFaces(const GeomObject& o, Corner corner)
+{
+    glBegin(GL_TRIANGLES);
+    for (uint32_t i = 0; i < o.faceCount; ++i) {
+        const MeshFace& face = o.faces[i];
+        if (!CornersInside(face, o.vertexCount))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const MeshVertex& v = o.vertices[face.vertexIndex[k]];
+            corner(i, k, v);
+            glVertex3fv(v.position);
+        }
+    }
+    glEnd();
+}
+
 void GeomObject::Draw()
 {
     if (deformFlags != 0)
@@ -32,43 +52,21 @@ void GeomObject::Draw()
     if (!faces || !vertices || faceCount == 0)
         return;
 
-    // Faces naming a vertex outside the array are skipped, whatever the loader
-    // let through.
     if (textured && texFaces && texVertices) {
         uint32_t maps = material ? material->info.textureCount : 0;
         float uTiling1 = maps >= 2 ? material->maps[1].uTiling : 1.0f;
         float vTiling1 = maps >= 2 ? material->maps[1].vTiling : 1.0f;
-        glBegin(GL_TRIANGLES);
-        for (uint32_t i = 0; i < faceCount; ++i) {
-            const MeshFace& face = faces[i];
-            if (!CornersInside(face, vertexCount))
-                continue;
-            for (int k = 0; k < 3; ++k) {
-                glNormal3fv(face.cornerNormal[k]);
-                const TexVertex& tv = TexCorner(*this, i, k);
-                if (maps < 2) {
-                    glTexCoord2f(tv.tiledU, tv.tiledV);
-                } else {
-                    glMultiTexCoord2fARB(GL_TEXTURE0_ARB, tv.tiledU, tv.tiledV);
-                    glMultiTexCoord2fARB(GL_TEXTURE1_ARB, tv.u * uTiling1, tv.v * vTiling1);
-                }
-                glVertex3fv(vertices[face.vertexIndex[k]].position);
+        DrawFaces(*this, [&](uint32_t i, int k, const MeshVertex&) {
+            glNormal3fv(faces[i].cornerNormal[k]);
+            const TexVertex& tv = TexCorner(*this, i, k);
+            if (maps < 2) {
+                glTexCoord2f(tv.tiledU, tv.tiledV);
+            } else {
+                glMultiTexCoord2fARB(GL_TEXTURE0_ARB, tv.tiledU, tv.tiledV);
+                glMultiTexCoord2fARB(GL_TEXTURE1_ARB, tv.u * uTiling1, tv.v * vTiling1);
             }
-        }
-        glEnd();
+        });
         return;
     }
-
-    glBegin(GL_TRIANGLES);
-    for (uint32_t i = 0; i < faceCount; ++i) {
-        const MeshFace& face = faces[i];
-        if (!CornersInside(face, vertexCount))
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            const MeshVertex& v = vertices[face.vertexIndex[k]];
-            glNormal3fv(v.normal);
-            glVertex3fv(v.position);
-        }
-    }
-    glEnd();
+    DrawFaces(*this, [](uint32_t, int, const MeshVertex& v) { glNormal3fv(v.normal); });
 }

@@ -1,8 +1,8 @@
 // Decoding and conversion to the device's format, without a sound device.
-#include "audio/audio_files.h"
 #include "audio/music.h"
 #include "audio/music_convert.h"
 #include "audio/music_decoder.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

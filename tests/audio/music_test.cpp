@@ -1,9 +1,9 @@
 // The Music: its boxes, its operations on a decoded stream, and what SDL's
 // disk driver writes while it plays.
-#include "audio/audio_files.h"
 #include "audio/music.h"
 #include "audio/music_decoder.h"
 #include "core/demo.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
 #include "timeline/dispatch.h"
 
@@ -47,11 +47,7 @@ protected:
 
     std::string Tone(const std::string& name, int rate, int channels, double seconds, double hz, double amp = 0.5)
     {
-        std::vector<float> s = Sine(rate, channels, int64_t(std::llround(seconds * rate)), hz, amp);
-        std::vector<int16_t> pcm(s.size());
-        for (size_t i = 0; i < s.size(); ++i)
-            pcm[i] = int16_t(std::lround(s[i] * 32767.0));
-        EXPECT_TRUE(WritePcm16(dir.File(name), rate, channels, pcm));
+        EXPECT_TRUE(WriteToneWav(dir.File(name), rate, channels, seconds, hz, amp));
         return dir.File(name);
     }
 

@@ -1,5 +1,7 @@
 // tesmar-capture end to end: a small production (one scene with a camera
 // track and a spinning object, a generated WAV, a script) captured to files.
+#include "support/production.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
 
 #include <FreeImage.h>
@@ -17,74 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Background (0.2, 0.4, 0.8) cleared by the scene when it is shown; a red
-// self-lit two-sided quad spins in the middle, seen through a camera whose
-// five-sample track (30 frames a second) swings it from side to side.
-const char* const kSceneAse =
-    "*3DSMAX_ASCIIEXPORT\t200\n"
-    "*SCENE {\n"
-    "\t*SCENE_FIRSTFRAME 0\n"
-    "\t*SCENE_LASTFRAME 4\n"
-    "\t*SCENE_FRAMESPEED 30\n"
-    "\t*SCENE_TICKSPERFRAME 160\n"
-    "\t*SCENE_BACKGROUND_STATIC 0.2000\t0.4000\t0.8000\n"
-    "\t*SCENE_AMBIENT_STATIC 0.1000\t0.1000\t0.1000\n"
-    "}\n"
-    "*MATERIAL_LIST {\n"
-    "\t*MATERIAL_COUNT 1\n"
-    "\t*MATERIAL 0 {\n"
-    "\t\t*MATERIAL_NAME \"Rojo\"\n"
-    "\t\t*MATERIAL_AMBIENT 1.0000\t0.0000\t0.0000\n"
-    "\t\t*MATERIAL_DIFFUSE 1.0000\t0.0000\t0.0000\n"
-    "\t\t*MATERIAL_SPECULAR 0.0000\t0.0000\t0.0000\n"
-    "\t\t*MATERIAL_SHINESTRENGTH 0.0000\n"
-    "\t\t*MATERIAL_TRANSPARENCY 0.0000\n"
-    "\t\t*MATERIAL_TWOSIDED\n"
-    "\t\t*MATERIAL_SELFILLUM 1.0000\n"
-    "\t}\n"
-    "}\n"
-    "*GEOMOBJECT {\n"
-    "\t*NODE_NAME \"Placa\"\n"
-    "\t*MESH {\n"
-    "\t\t*MESH_NUMVERTEX 4\n"
-    "\t\t*MESH_NUMFACES 2\n"
-    "\t\t*MESH_VERTEX_LIST {\n"
-    "\t\t\t*MESH_VERTEX 0\t-20.0000\t0.0000\t-20.0000\n"
-    "\t\t\t*MESH_VERTEX 1\t20.0000\t0.0000\t-20.0000\n"
-    "\t\t\t*MESH_VERTEX 2\t20.0000\t0.0000\t20.0000\n"
-    "\t\t\t*MESH_VERTEX 3\t-20.0000\t0.0000\t20.0000\n"
-    "\t\t}\n"
-    "\t\t*MESH_FACE_LIST {\n"
-    "\t\t\t*MESH_FACE 0:\tA:\t0 B:\t1 C:\t2 AB:\t1 BC:\t1 CA:\t0\t*MESH_SMOOTHING 1\t*MESH_MTLID 0\n"
-    "\t\t\t*MESH_FACE 1:\tA:\t0 B:\t2 C:\t3 AB:\t0 BC:\t1 CA:\t1\t*MESH_SMOOTHING 1\t*MESH_MTLID 0\n"
-    "\t\t}\n"
-    "\t}\n"
-    "\t*MATERIAL_REF 0\n"
-    "}\n"
-    "*CAMERAOBJECT {\n"
-    "\t*NODE_NAME \"Camara\"\n"
-    "\t*CAMERA_TYPE Target\n"
-    "\t*NODE_TM {\n"
-    "\t\t*NODE_NAME \"Camara\"\n"
-    "\t\t*TM_POS 0.0000\t-80.0000\t10.0000\n"
-    "\t}\n"
-    "\t*NODE_TM {\n"
-    "\t\t*NODE_NAME \"Camara.Target\"\n"
-    "\t\t*TM_POS 0.0000\t0.0000\t0.0000\n"
-    "\t}\n"
-    "\t*CAMERA_SETTINGS {\n"
-    "\t\t*TIMEVALUE 0\n"
-    "\t\t*CAMERA_FOV 0.7854\n"
-    "\t}\n"
-    "\t*CONTROL_POS_TRACK {\n"
-    "\t\t*CONTROL_POS_SAMPLE 0\t0.0000\t-80.0000\t10.0000\n"
-    "\t\t*CONTROL_POS_SAMPLE 160\t15.0000\t-80.0000\t10.0000\n"
-    "\t\t*CONTROL_POS_SAMPLE 320\t30.0000\t-80.0000\t10.0000\n"
-    "\t\t*CONTROL_POS_SAMPLE 480\t15.0000\t-80.0000\t10.0000\n"
-    "\t\t*CONTROL_POS_SAMPLE 640\t0.0000\t-80.0000\t10.0000\n"
-    "\t}\n"
-    "}\n";
-
 const int kWidth = 160;
 const int kHeight = 120;
 const int kRate = 44100;
@@ -93,20 +27,14 @@ const int kRate = 44100;
 // anywhere shows.
 short MusicSample(long i, int channel) { return short(((i * 7919 + channel * 3001) % 65536) - 32768); }
 
-void WriteMusic(const std::string& path, long frames)
+// `frames` of that pattern, stereo.
+std::vector<int16_t> MusicPcm(long frames)
 {
-    SF_INFO info = {};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    std::vector<short> pcm(size_t(frames) * 2);
+    std::vector<int16_t> pcm(size_t(frames) * 2);
     for (long i = 0; i < frames; ++i)
         for (int c = 0; c < 2; ++c)
             pcm[size_t(i) * 2 + size_t(c)] = MusicSample(i, c);
-    sf_writef_short(f, pcm.data(), frames);
-    sf_close(f);
+    return pcm;
 }
 
 // The tool, with extra settings for its environment.
@@ -118,20 +46,19 @@ std::string CaptureCommand(const std::string& env = "")
 // A production in a temporary folder; `musicSeconds` 0 means no SOUND line.
 struct Production {
     TempDir dir{"capture"};
+    ProductionSpec spec;
 
     Production(double musicSeconds, const std::string& script)
     {
-        std::string config = "// capture test\nLOAD DISPLAY " + std::to_string(kWidth) + " " +
-                             std::to_string(kHeight) + " 32 NO\n";
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.sceneName = "placa";
+        spec.script = script;
         if (musicSeconds > 0) {
-            fs::create_directories(dir.File("data/musica"));
-            WriteMusic(dir.File("data/musica/tema.wav"), long(musicSeconds * kRate));
-            config += "LOAD SOUND data\\musica\\tema.wav\n";
+            spec.sound = "data/musica/tema.wav";
+            EXPECT_TRUE(WritePcm16(dir.File(spec.sound), kRate, 2, MusicPcm(long(musicSeconds * kRate))));
         }
-        config += "LOAD ESCENA_ASE data\\escena.ase placa\nLOAD SCRIPT data\\script.txt\n";
-        dir.Write("preconfig.txt", config);
-        dir.Write("data/escena.ase", kSceneAse);
-        dir.Write("data/script.txt", script);
+        WriteProduction(dir, spec);
     }
 
     int Capture(const std::string& args, std::string* err = nullptr, const std::string& env = "") const
@@ -198,13 +125,6 @@ Image LoadPng(const std::string& path)
     FreeImage_Unload(bitmap);
     return image;
 }
-
-bool IsBackground(const Pixel& p)
-{
-    return std::abs(p.r - 51) <= 3 && std::abs(p.g - 102) <= 3 && std::abs(p.b - 204) <= 3;
-}
-bool IsBlack(const Pixel& p) { return p.r <= 2 && p.g <= 2 && p.b <= 2; }
-bool IsRed(const Pixel& p) { return p.r >= 200 && p.g <= 40 && p.b <= 40; }
 
 struct Wav {
     int rate = 0, channels = 0;
@@ -298,7 +218,7 @@ TEST_F(CaptureOfDemo, EventsFireAfterTheFrameIsDrawn)
         if (n <= 90)
             EXPECT_TRUE(IsBlack(corner)) << name << " " << corner.r << "," << corner.g << "," << corner.b;
         else
-            EXPECT_TRUE(IsBackground(corner)) << name << " " << corner.r << "," << corner.g << "," << corner.b;
+            EXPECT_TRUE(IsSceneBackground(corner)) << name << " " << corner.r << "," << corner.g << "," << corner.b;
     }
     Image shown = LoadPng(Out("000091.png"));
     EXPECT_TRUE(IsRed(shown.At(kWidth / 2, kHeight / 2)));
@@ -363,7 +283,7 @@ TEST(Capture, FrameWritesOneStillAtTheNearestFrame)
         ASSERT_EQ(p.Capture(std::string(c.args) + " --out " + out, &err), 0) << c.args << "\n" << err;
         EXPECT_EQ(FilesIn(p.dir.File(out)), std::vector<std::string>{c.file}) << c.args;
         Pixel corner = LoadPng(p.dir.File(out + "/" + c.file)).At(2, 2);
-        EXPECT_EQ(IsBackground(corner), c.shown) << c.args;
+        EXPECT_EQ(IsSceneBackground(corner), c.shown) << c.args;
         EXPECT_EQ(IsBlack(corner), !c.shown) << c.args;
     }
 }
@@ -442,13 +362,13 @@ TEST(Capture, AMusicThatCannotBeLoadedNeverBlocks)
     // The music's box goes to stderr only; the timeline runs on the frame
     // clock alone and no WAV is written.
     Production p(0, kScript);
-    p.dir.Write("preconfig.txt", "LOAD DISPLAY 160 120 32 NO\nLOAD SOUND data\\no-such.ogg\n"
-                                 "LOAD ESCENA_ASE data\\escena.ase placa\nLOAD SCRIPT data\\script.txt\n");
+    p.spec.sound = "data/no-such.ogg";
+    WriteProduction(p.dir, p.spec);
     std::string err;
     ASSERT_EQ(p.Capture("--fps 10", &err), 0) << err;
     EXPECT_NE(err.find("No se pudo cargar el fichero de musica."), std::string::npos) << err;
     EXPECT_EQ(FilesIn(p.dir.File("capture")), FrameNames(0, 20));
-    EXPECT_TRUE(IsBackground(LoadPng(p.dir.File("capture/000016.png")).At(2, 2)));
+    EXPECT_TRUE(IsSceneBackground(LoadPng(p.dir.File("capture/000016.png")).At(2, 2)));
 }
 
 TEST(Capture, EscapeInterruptsTheCapture)
@@ -484,5 +404,5 @@ TEST(Capture, RunsUnderItsOwnVirtualScreenWithoutADisplay)
     ASSERT_EQ(p.Capture("--frame 1.6 --out still", &err, "-u DISPLAY"), 0) << err;
     EXPECT_NE(err.find("running under xvfb-run"), std::string::npos) << err;
     EXPECT_EQ(FilesIn(p.dir.File("still")), std::vector<std::string>{"000096.png"});
-    EXPECT_TRUE(IsBackground(LoadPng(p.dir.File("still/000096.png")).At(2, 2)));
+    EXPECT_TRUE(IsSceneBackground(LoadPng(p.dir.File("still/000096.png")).At(2, 2)));
 }

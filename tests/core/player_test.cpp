@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -16,18 +15,6 @@ namespace {
 
 const int kStartTimeoutMs = 20000;
 const int kEndTimeoutMs = 20000;
-
-// A display name no X server answers on.
-std::string DeadDisplay()
-{
-    for (int n = 4321;; ++n) {
-        struct stat st;
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (stat(socket.c_str(), &st) != 0 && stat(lock.c_str(), &st) != 0)
-            return ":" + std::to_string(n);
-    }
-}
 
 // The player running in a temporary folder, its window found on the display.
 struct RunningPlayer {

@@ -12,23 +12,10 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// A display name no X server answers on.
-std::string DeadDisplay()
-{
-    for (int n = 4321;; ++n) {
-        struct stat st;
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (stat(socket.c_str(), &st) != 0 && stat(lock.c_str(), &st) != 0)
-            return ":" + std::to_string(n);
-    }
-}
 
 // 0 from the child: the box was shown and closed; 3: no display for it.
 pid_t ShowBoxInChild(const std::string& caption, const std::string& text)

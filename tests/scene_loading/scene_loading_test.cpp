@@ -3,56 +3,16 @@
 // and registration.
 #include "core/demo.h"
 #include "scene/scene.h"
+#include "support/test_demo.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 namespace {
-
-// Runs the body in `dir` (data names are relative to the working folder).
-class InFolder {
-public:
-    explicit InFolder(const std::string& dir)
-    {
-        if (!getcwd(old, sizeof old))
-            old[0] = 0;
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-    }
-    ~InFolder()
-    {
-        if (old[0]) {
-            EXPECT_EQ(chdir(old), 0);
-        }
-    }
-
-private:
-    char old[PATH_MAX];
-};
-
-// A Demo that uses the test program's window and gives its scenes back
-// without the shutdown sequence (which would close SDL for later tests).
-struct TestDemo {
-    Demo demo;
-    TestDemo() { demo.display = TestDisplay(); }
-    ~TestDemo()
-    {
-        for (uint32_t i = 0; i < demo.sceneCount; ++i) {
-            if (demo.scenes[i])
-                demo.scenes[i]->Unload();
-            delete demo.scenes[i];
-            demo.scenes[i] = nullptr;
-        }
-        demo.sceneCount = 0;
-        demo.display = nullptr;
-    }
-};
 
 void CopyFixture(const TempDir& dir, const char* name)
 {
@@ -74,20 +34,28 @@ void ExpectVec(const float* got, float x, float y, float z)
     EXPECT_NEAR(got[2], z, 1e-5);
 }
 
+// Each test's message boxes, folder and Demo.
+class LoadAseScene : public ::testing::Test {
+protected:
+    BoxRecorder boxes;
+    TempDir dir{"aseload"};
+    TestDemo t;
+
+    // Runs `preconfig` in the folder, beside the two-object scene and its texture.
+    void RunWithPairFixture(const std::string& preconfig)
+    {
+        CopyFixture(dir, "two_objects.ase");
+        CopyFixture(dir, "checker.ppm");
+        dir.Write("preconfig.txt", preconfig);
+        t.RunConfigIn(dir.Path());
+    }
+};
+
 }  // namespace
 
-TEST(LoadAseScene, ThroughPreconfigRegistersAFinishedHiddenScene)
+TEST_F(LoadAseScene, ThroughPreconfigRegistersAFinishedHiddenScene)
 {
-    BoxRecorder boxes;
-    TempDir dir("aseload");
-    CopyFixture(dir, "two_objects.ase");
-    CopyFixture(dir, "checker.ppm");
-    dir.Write("preconfig.txt", "// one scene\nLOAD ESCENA_ASE two_objects.ase Pair\n");
-    TestDemo t;
-    {
-        InFolder in(dir.Path());
-        t.demo.RunConfigScript("preconfig.txt");
-    }
+    RunWithPairFixture("// one scene\nLOAD ESCENA_ASE two_objects.ase Pair\n");
     ASSERT_EQ(t.demo.sceneCount, 1u);
     Scene* scene = t.demo.scenes[0];
     ASSERT_NE(scene, nullptr);
@@ -135,18 +103,9 @@ TEST(LoadAseScene, ThroughPreconfigRegistersAFinishedHiddenScene)
     EXPECT_EQ(triangle->vertices[2].faceUseCount, 1u);
 }
 
-TEST(LoadAseScene, TwoLoadsOfOneFileAreIndependent)
+TEST_F(LoadAseScene, TwoLoadsOfOneFileAreIndependent)
 {
-    BoxRecorder boxes;
-    TempDir dir("aseload");
-    CopyFixture(dir, "two_objects.ase");
-    CopyFixture(dir, "checker.ppm");
-    dir.Write("preconfig.txt", "LOAD ESCENA_ASE two_objects.ase First\nLOAD ESCENA_ASE two_objects.ase Second\n");
-    TestDemo t;
-    {
-        InFolder in(dir.Path());
-        t.demo.RunConfigScript("preconfig.txt");
-    }
+    RunWithPairFixture("LOAD ESCENA_ASE two_objects.ase First\nLOAD ESCENA_ASE two_objects.ase Second\n");
     ASSERT_EQ(t.demo.sceneCount, 2u);
     Scene* first = t.demo.FindScene("first");
     Scene* second = t.demo.FindScene("second");
@@ -173,13 +132,10 @@ TEST(LoadAseScene, TwoLoadsOfOneFileAreIndependent)
     EXPECT_NEAR(b->savedVertices[0].position[2], 0, 1e-6);
 }
 
-TEST(LoadAseScene, IndicesOutsideTheirArraysOnATexturedObject)
+TEST_F(LoadAseScene, IndicesOutsideTheirArraysOnATexturedObject)
 {
-    BoxRecorder boxes;
-    TempDir dir("aseload");
     CopyFixture(dir, "bad_indices_textured.ase");
     CopyFixture(dir, "checker.ppm");
-    TestDemo t;
     {
         InFolder in(dir.Path());
         EXPECT_EQ(t.demo.LoadAseScene("bad_indices_textured.ase", "Broken"), 1u);
@@ -210,10 +166,8 @@ TEST(LoadAseScene, IndicesOutsideTheirArraysOnATexturedObject)
             EXPECT_TRUE(std::isfinite(object->vertices[i].position[a]) && std::isfinite(object->vertices[i].normal[a]));
 }
 
-TEST(LoadAseScene, FullRegistryRefusesTheCommand)
+TEST_F(LoadAseScene, FullRegistryRefusesTheCommand)
 {
-    BoxRecorder boxes;
-    TestDemo t;
     for (uint32_t i = 0; i < MAX_SCENES; ++i)
         t.demo.scenes[i] = new Scene();
     t.demo.sceneCount = MAX_SCENES;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,6 +29,14 @@ Material MaterialWithAlpha(float alpha)
     return m;
 }
 
+// Material 0 is translucent; `objects` slots wait for objects.
+void InitWithOneTranslucentMaterial(Scene& s, uint32_t objects)
+{
+    s.InitMaterials(1);
+    s.SetMaterial(0, MaterialWithAlpha(0.5f));
+    s.InitObjects(objects);
+}
+
 GeomObject NamedObject(const char* name, int32_t materialRef)
 {
     GeomObject o;
@@ -45,201 +54,136 @@ struct CheckedCase {
     const char* text;
 };
 
+// A second Init* of a scene array: the first array and its count are kept
+// (and the translucent range with them).
+template <typename T>
+CheckedCase SecondInit(const char* what, void (Scene::*init)(uint32_t), T* Scene::*array,
+                       uint32_t (Scene::*count)() const, uint32_t first, uint32_t second,
+                       uint32_t translucentStart, const char* text)
+{
+    return {what,
+            [=] {
+                Scene s;
+                (s.*init)(first);
+                T* created = s.*array;
+                (s.*init)(second);
+                bool kept = s.*array == created && (s.*count)() == first && s.translucentStart == translucentStart;
+                s.Unload();
+                return kept;
+            },
+            "Atencion", text};
+}
+
+// A Set* before its Init*: nothing is created, nothing is ready (and a scene
+// has nothing to unload).
+template <typename Owner, typename T>
+CheckedCase SetBeforeInit(const char* what, void (Owner::*set)(uint32_t, const T&), T* Owner::*array,
+                          uint8_t Owner::*ready, const char* text)
+{
+    return {what,
+            [=] {
+                Owner owner;
+                (owner.*set)(0, T());
+                bool refused = owner.*array == nullptr && !(owner.*ready);
+                if constexpr (std::is_same_v<Owner, Scene>)
+                    refused = refused && owner.opaqueCount == 0 && !owner.Unload();
+                return refused;
+            },
+            kInit, text};
+}
+
+void Free(Scene& s) { s.Unload(); }
+void Free(GeomObject& o) { o.Release(); }
+
+// A Set* at `index` of an array created with `count` elements, of an element
+// unlike a default one: refused, and `untouched` finds the array as created.
+template <typename Owner, typename T>
+CheckedCase SetOutside(const char* what, void (Owner::*init)(uint32_t), uint32_t count,
+                       void (Owner::*set)(uint32_t, const T&), uint32_t index, std::type_identity_t<T> element,
+                       std::type_identity_t<bool (*)(Owner&)> untouched)
+{
+    return {what,
+            [=] {
+                Owner owner;
+                (owner.*init)(count);
+                (owner.*set)(index, element);
+                bool dropped = untouched(owner);
+                Free(owner);
+                return dropped;
+            },
+            kAccess, kOut};
+}
+
 }  // namespace
 
 TEST(SceneModel, CheckedOperationsShowTheirMessage)
 {
     const std::vector<CheckedCase> cases = {
-        {"second InitObjects",
-         [] {
-             Scene s;
-             s.InitObjects(2);
-             GeomObject* first = s.objects;
-             s.InitObjects(5);
-             bool kept = s.objects == first && s.ObjectCount() == 2 && s.translucentStart == 2;
-             s.Unload();
-             return kept;
-         },
-         "Atencion", "Vector de objetos ya iniciado para esta escena."},
-        {"second InitMaterials",
-         [] {
-             Scene s;
-             s.InitMaterials(1);
-             Material* first = s.materials;
-             s.InitMaterials(4);
-             bool kept = s.materials == first && s.MaterialCount() == 1;
-             s.Unload();
-             return kept;
-         },
-         "Atencion", "Vector de materiales ya iniciado para esta escena."},
-        {"second InitCameras",
-         [] {
-             Scene s;
-             s.InitCameras(2);
-             Camera* first = s.cameras;
-             s.InitCameras(3);
-             bool kept = s.cameras == first && s.CameraCount() == 2;
-             s.Unload();
-             return kept;
-         },
-         "Atencion", "Vector de camaras iniciado para esta escena."},
-        {"second InitLights",
-         [] {
-             Scene s;
-             s.InitLights(3);
-             Light* first = s.lights;
-             s.InitLights(1);
-             bool kept = s.lights == first && s.LightCount() == 3;
-             s.Unload();
-             return kept;
-         },
-         "Atencion", "Vector de luces iniciado para esta escena."},
-        {"SetObject before InitObjects",
-         [] {
-             Scene s;
-             s.SetObject(0, NamedObject("a", -1));
-             return s.objects == nullptr && s.opaqueCount == 0 && !s.Unload();
-         },
-         kInit, "No esta iniciado el vector de objetos"},
-        {"SetMaterial before InitMaterials",
-         [] {
-             Scene s;
-             s.SetMaterial(0, Material());
-             return s.materials == nullptr && !s.Unload();
-         },
-         kInit, "No esta iniciado el vector de materiales"},
-        {"SetCamera before InitCameras",
-         [] {
-             Scene s;
-             s.SetCamera(0, Camera());
-             return s.cameras == nullptr && !s.Unload();
-         },
-         kInit, "No esta iniciado el vector de camaras"},
-        {"SetLight before InitLights",
-         [] {
-             Scene s;
-             s.SetLight(0, Light());
-             return s.lights == nullptr && !s.Unload();
-         },
-         kInit, "No esta iniciado el vector de luces"},
-        {"SetObject past the end",
-         [] {
-             Scene s;
-             s.InitObjects(1);
-             s.SetObject(1, NamedObject("a", -1));
-             bool dropped = s.opaqueCount == 0 && s.translucentStart == 1 && s.Object(0).name[0] == '\0';
-             s.Unload();
-             return dropped;
-         },
-         kAccess, kOut},
-        {"SetMaterial with a negative index",
-         [] {
-             Scene s;
-             s.InitMaterials(2);
-             Material m;
-             m.SetName("m");
-             s.SetMaterial(uint32_t(-1), m);
-             bool dropped = s.MaterialAt(0).info.name[0] == '\0' && s.MaterialAt(1).info.name[0] == '\0';
-             s.Unload();
-             return dropped;
-         },
-         kAccess, kOut},
-        {"SetCamera past the end",
-         [] {
-             Scene s;
-             s.InitCameras(0);
-             s.SetCamera(0, Camera());
-             bool dropped = s.CameraCount() == 0;
-             s.Unload();
-             return dropped;
-         },
-         kAccess, kOut},
-        {"SetLight past the end",
-         [] {
-             Scene s;
-             s.InitLights(1);
-             Light l;
-             l.SetFlareFile("f.jpg");
-             s.SetLight(1, l);
-             bool dropped = s.LightAt(0).flareFile[0] == '\0';
-             s.Unload();
-             return dropped;
-         },
-         kAccess, kOut},
-        {"SetVertex before InitVertices",
-         [] {
-             GeomObject o;
-             o.SetVertex(0, MeshVertex());
-             return o.vertices == nullptr && !o.verticesReady;
-         },
-         kInit, "No esta iniciado el vector de vertices"},
-        {"SetTexVertex before InitTexVertices",
-         [] {
-             GeomObject o;
-             o.SetTexVertex(0, TexVertex());
-             return o.texVertices == nullptr;
-         },
-         kInit, "No esta iniciado el vector de Tvertices"},
-        {"SetFace before InitFaces",
-         [] {
-             GeomObject o;
-             o.SetFace(0, MeshFace());
-             return o.faces == nullptr;
-         },
-         kInit, "No esta iniciado el vector de caras"},
-        {"SetTexFace before InitTexFaces",
-         [] {
-             GeomObject o;
-             o.SetTexFace(0, TexFace());
-             return o.texFaces == nullptr;
-         },
-         kInit, "No esta iniciado el vector de Tcaras"},
-        {"SetVertex past the end",
-         [] {
-             GeomObject o;
-             o.InitVertices(2);
-             MeshVertex v;
-             v.position[0] = 5;
-             o.SetVertex(2, v);
-             bool dropped = o.vertices[0].position[0] == 0 && o.vertices[1].position[0] == 0;
-             o.Release();
-             return dropped;
-         },
-         kAccess, kOut},
-        {"SetTexVertex(-1)",
-         [] {
-             GeomObject o;
-             o.InitTexVertices(1);
-             TexVertex t;
-             t.u = 0.5f;
-             o.SetTexVertex(uint32_t(-1), t);
-             bool dropped = o.texVertices[0].u == 0.0f;
-             o.Release();
-             return dropped;
-         },
-         kAccess, kOut},
-        {"SetFace past the end",
-         [] {
-             GeomObject o;
-             o.InitFaces(1);
-             MeshFace f;
-             f.vertexIndex[0] = 3;
-             o.SetFace(7, f);
-             bool dropped = o.faces[0].vertexIndex[0] == 0;
-             o.Release();
-             return dropped;
-         },
-         kAccess, kOut},
-        {"SetTexFace past the end",
-         [] {
-             GeomObject o;
-             o.InitTexFaces(0);
-             o.SetTexFace(0, TexFace());
-             bool dropped = o.TexFaceCount() == 0;
-             o.Release();
-             return dropped;
-         },
-         kAccess, kOut},
+        SecondInit("second InitObjects", &Scene::InitObjects, &Scene::objects, &Scene::ObjectCount, 2, 5, 2,
+                   "Vector de objetos ya iniciado para esta escena."),
+        SecondInit("second InitMaterials", &Scene::InitMaterials, &Scene::materials, &Scene::MaterialCount, 1, 4, 0,
+                   "Vector de materiales ya iniciado para esta escena."),
+        SecondInit("second InitCameras", &Scene::InitCameras, &Scene::cameras, &Scene::CameraCount, 2, 3, 0,
+                   "Vector de camaras iniciado para esta escena."),
+        SecondInit("second InitLights", &Scene::InitLights, &Scene::lights, &Scene::LightCount, 3, 1, 0,
+                   "Vector de luces iniciado para esta escena."),
+        SetBeforeInit("SetObject before InitObjects", &Scene::SetObject, &Scene::objects, &Scene::objectsReady,
+                      "No esta iniciado el vector de objetos"),
+        SetBeforeInit("SetMaterial before InitMaterials", &Scene::SetMaterial, &Scene::materials,
+                      &Scene::materialsReady, "No esta iniciado el vector de materiales"),
+        SetBeforeInit("SetCamera before InitCameras", &Scene::SetCamera, &Scene::cameras, &Scene::camerasReady,
+                      "No esta iniciado el vector de camaras"),
+        SetBeforeInit("SetLight before InitLights", &Scene::SetLight, &Scene::lights, &Scene::lightsReady,
+                      "No esta iniciado el vector de luces"),
+        SetOutside("SetObject past the end", &Scene::InitObjects, 1, &Scene::SetObject, 1, NamedObject("a", -1),
+                   [](Scene& s) { return s.opaqueCount == 0 && s.translucentStart == 1 && s.Object(0).name[0] == '\0'; }),
+        SetOutside("SetMaterial with a negative index", &Scene::InitMaterials, 2, &Scene::SetMaterial, uint32_t(-1),
+                   [] {
+                       Material m;
+                       m.SetName("m");
+                       return m;
+                   }(),
+                   [](Scene& s) { return s.MaterialAt(0).info.name[0] == '\0' && s.MaterialAt(1).info.name[0] == '\0'; }),
+        SetOutside("SetCamera past the end", &Scene::InitCameras, 0, &Scene::SetCamera, 0, Camera(),
+                   [](Scene& s) { return s.CameraCount() == 0; }),
+        SetOutside("SetLight past the end", &Scene::InitLights, 1, &Scene::SetLight, 1,
+                   [] {
+                       Light l;
+                       l.SetFlareFile("f.jpg");
+                       return l;
+                   }(),
+                   [](Scene& s) { return s.LightAt(0).flareFile[0] == '\0'; }),
+        SetBeforeInit("SetVertex before InitVertices", &GeomObject::SetVertex, &GeomObject::vertices,
+                      &GeomObject::verticesReady, "No esta iniciado el vector de vertices"),
+        SetBeforeInit("SetTexVertex before InitTexVertices", &GeomObject::SetTexVertex, &GeomObject::texVertices,
+                      &GeomObject::texVerticesReady, "No esta iniciado el vector de Tvertices"),
+        SetBeforeInit("SetFace before InitFaces", &GeomObject::SetFace, &GeomObject::faces, &GeomObject::facesReady,
+                      "No esta iniciado el vector de caras"),
+        SetBeforeInit("SetTexFace before InitTexFaces", &GeomObject::SetTexFace, &GeomObject::texFaces,
+                      &GeomObject::texFacesReady, "No esta iniciado el vector de Tcaras"),
+        SetOutside("SetVertex past the end", &GeomObject::InitVertices, 2, &GeomObject::SetVertex, 2,
+                   [] {
+                       MeshVertex v;
+                       v.position[0] = 5;
+                       return v;
+                   }(),
+                   [](GeomObject& o) { return o.vertices[0].position[0] == 0 && o.vertices[1].position[0] == 0; }),
+        SetOutside("SetTexVertex(-1)", &GeomObject::InitTexVertices, 1, &GeomObject::SetTexVertex, uint32_t(-1),
+                   [] {
+                       TexVertex t;
+                       t.u = 0.5f;
+                       return t;
+                   }(),
+                   [](GeomObject& o) { return o.texVertices[0].u == 0.0f; }),
+        SetOutside("SetFace past the end", &GeomObject::InitFaces, 1, &GeomObject::SetFace, 7,
+                   [] {
+                       MeshFace f;
+                       f.vertexIndex[0] = 3;
+                       return f;
+                   }(),
+                   [](GeomObject& o) { return o.faces[0].vertexIndex[0] == 0; }),
+        SetOutside("SetTexFace past the end", &GeomObject::InitTexFaces, 0, &GeomObject::SetTexFace, 0, TexFace(),
+                   [](GeomObject& o) { return o.TexFaceCount() == 0; }),
     };
     for (const CheckedCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,9 +312,7 @@ TEST(SceneModel, ObjectsWithoutAValidMaterialAreOpaqueAndLinkToNothing)
 {
     BoxRecorder boxes;
     Scene s;
-    s.InitMaterials(1);
-    s.SetMaterial(0, MaterialWithAlpha(0.5f));
-    s.InitObjects(4);
+    InitWithOneTranslucentMaterial(s, 4);
     s.SetObject(0, NamedObject("none", -1));
     s.SetObject(1, NamedObject("glass", 0));
     s.SetObject(2, NamedObject("past", 7));
@@ -405,9 +347,7 @@ TEST(SceneModel, StoringMoreObjectsThanSlotsIsRefused)
 {
     BoxRecorder boxes;
     Scene s;
-    s.InitMaterials(1);
-    s.SetMaterial(0, MaterialWithAlpha(0.5f));
-    s.InitObjects(2);
+    InitWithOneTranslucentMaterial(s, 2);
     s.SetObject(0, NamedObject("a", -1));
     s.SetObject(0, NamedObject("b", 0));
     s.SetObject(1, NamedObject("c", -1));  // both ranges have met: no free slot

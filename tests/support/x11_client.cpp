@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -26,21 +27,35 @@ struct Connection {
     }
 };
 
+// A window property read whole (up to `longs` 32-bit units), freed with the
+// object; no data when the window has no such property of that type.
+struct Property {
+    unsigned char* data = nullptr;
+    unsigned long count = 0;
+    int format = 0;
+    Property(::Display* dpy, Window w, const char* name, long longs, Atom type)
+    {
+        Atom actual;
+        unsigned long after;
+        if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, longs, False, type, &actual, &format, &count,
+                               &after, &data) != Success)
+            data = nullptr;
+        if (!data)
+            count = 0;
+    }
+    ~Property()
+    {
+        if (data)
+            XFree(data);
+    }
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
+};
+
 long WindowPid(::Display* dpy, Window w)
 {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    long pid = 0;
-    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (count == 1 && format == 32)
-            pid = *reinterpret_cast<long*>(data);
-        XFree(data);
-    }
-    return pid;
+    Property p(dpy, w, "_NET_WM_PID", 1, XA_CARDINAL);
+    return p.data && p.count == 1 && p.format == 32 ? *reinterpret_cast<long*>(p.data) : 0;
 }
 
 Window Find(::Display* dpy, Window w, const std::string& name, long pid, int depth)
@@ -107,21 +122,12 @@ bool SendX11WindowClose(unsigned long window)
 std::string X11StringProperty(unsigned long window, const char* property)
 {
     Connection c;
-    std::string value;
     if (!c.dpy)
-        return value;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(c.dpy, window, XInternAtom(c.dpy, property, False), 0, 4096, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data) == Success &&
-        data) {
-        if (format == 8)
-            value.assign(reinterpret_cast<const char*>(data), count);
-        XFree(data);
-    }
-    return value;
+        return {};
+    Property p(c.dpy, window, property, 4096, AnyPropertyType);
+    if (!p.data || p.format != 8)
+        return {};
+    return std::string(reinterpret_cast<const char*>(p.data), p.count);
 }
 
 std::vector<std::string> X11AtomProperty(unsigned long window, const char* property)
@@ -130,21 +136,13 @@ std::vector<std::string> X11AtomProperty(unsigned long window, const char* prope
     std::vector<std::string> names;
     if (!c.dpy)
         return names;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(c.dpy, window, XInternAtom(c.dpy, property, False), 0, 64, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        const long* atoms = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            if (char* n = XGetAtomName(c.dpy, Atom(atoms[i]))) {
-                names.emplace_back(n);
-                XFree(n);
-            }
+    Property p(c.dpy, window, property, 64, XA_ATOM);
+    const long* atoms = reinterpret_cast<const long*>(p.data);
+    for (unsigned long i = 0; i < p.count; ++i) {
+        if (char* n = XGetAtomName(c.dpy, Atom(atoms[i]))) {
+            names.emplace_back(n);
+            XFree(n);
         }
-        XFree(data);
     }
     return names;
 }
@@ -180,6 +178,17 @@ int X11DarkPixels(unsigned long window, int x, int y, int width, int height)
         }
     XDestroyImage(image);
     return dark;
+}
+
+std::string DeadDisplay()
+{
+    for (int n = 4321;; ++n) {
+        struct stat st;
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (stat(socket.c_str(), &st) != 0 && stat(lock.c_str(), &st) != 0)
+            return ":" + std::to_string(n);
+    }
 }
 
 bool X11ScreenSize(int* width, int* height)

@@ -23,6 +23,9 @@ bool X11WindowSize(unsigned long window, int* width, int* height);
 // (each of red, green and blue below 64). -1 when it cannot be read.
 int X11DarkPixels(unsigned long window, int x, int y, int width, int height);
 
+// A display name no X server answers on (":4321" or the next free one).
+std::string DeadDisplay();
+
 // The size of the default screen of $DISPLAY.
 bool X11ScreenSize(int* width, int* height);
 

@@ -3,10 +3,10 @@
 #include "platform/clock.h"
 #include "platform/frame_clock.h"
 #include "scene/scene.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
 #include "timeline/dispatch.h"
 #include "timeline/event_script.h"
-#include "timeline/wav_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST_F(DispatchTest, AMusicWithoutAStreamLeavesTheTimerAsTheClock)
 
 TEST_F(DispatchTest, AMusicWithAStreamIsTheClockAndWrapsTheFrameClock)
 {
-    dir.Write("tone.wav", ToneWav(2.0));
+    ASSERT_TRUE(WriteToneWav(dir.File("tone.wav"), 44100, 1, 2.0, 440, 0.1));
     demo.music = new Music();
     demo.music->Init(0);
     demo.music->Load(dir.File("tone.wav").c_str());

@@ -1,7 +1,8 @@
 // The player on a whole production: it must end by itself when the script's
 // FX_STOP comes due on the music clock, and leave the script as it was.
+#include "support/production.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
-#include "timeline/wav_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,79 +10,6 @@
 #include <string>
 
 namespace {
-
-// A quad in front of the camera, one material, one camera, one light.
-const char* const kScene =
-    "*3DSMAX_ASCIIEXPORT\t200\n"
-    "*SCENE {\n"
-    "\t*SCENE_FILENAME \"e2e.max\"\n"
-    "\t*SCENE_FIRSTFRAME 0\n"
-    "\t*SCENE_LASTFRAME 100\n"
-    "\t*SCENE_FRAMESPEED 30\n"
-    "\t*SCENE_TICKSPERFRAME 160\n"
-    "\t*SCENE_BACKGROUND_STATIC 0.0000\t0.0000\t0.2000\n"
-    "\t*SCENE_AMBIENT_STATIC 0.5000\t0.5000\t0.5000\n"
-    "}\n"
-    "*MATERIAL_LIST {\n"
-    "\t*MATERIAL_COUNT 1\n"
-    "\t*MATERIAL 0 {\n"
-    "\t\t*MATERIAL_NAME \"Rojo\"\n"
-    "\t\t*MATERIAL_CLASS \"Standard\"\n"
-    "\t\t*MATERIAL_AMBIENT 1.0000\t0.0000\t0.0000\n"
-    "\t\t*MATERIAL_DIFFUSE 1.0000\t0.0000\t0.0000\n"
-    "\t\t*MATERIAL_SPECULAR 0.0000\t0.0000\t0.0000\n"
-    "\t\t*MATERIAL_SHINE 0.0000\n"
-    "\t\t*MATERIAL_TRANSPARENCY 0.0000\n"
-    "\t}\n"
-    "}\n"
-    "*GEOMOBJECT {\n"
-    "\t*NODE_NAME \"Quad\"\n"
-    "\t*MESH {\n"
-    "\t\t*TIMEVALUE 0\n"
-    "\t\t*MESH_NUMVERTEX 4\n"
-    "\t\t*MESH_NUMFACES 2\n"
-    "\t\t*MESH_VERTEX_LIST {\n"
-    "\t\t\t*MESH_VERTEX    0\t-50.0000\t0.0000\t-50.0000\n"
-    "\t\t\t*MESH_VERTEX    1\t50.0000\t0.0000\t-50.0000\n"
-    "\t\t\t*MESH_VERTEX    2\t50.0000\t0.0000\t50.0000\n"
-    "\t\t\t*MESH_VERTEX    3\t-50.0000\t0.0000\t50.0000\n"
-    "\t\t}\n"
-    "\t\t*MESH_FACE_LIST {\n"
-    "\t\t\t*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0\n"
-    "\t\t\t*MESH_FACE    1:    A:    0 B:    2 C:    3 AB:    0 BC:    1 CA:    1\n"
-    "\t\t}\n"
-    "\t}\n"
-    "\t*MATERIAL_REF 0\n"
-    "}\n"
-    "*CAMERAOBJECT {\n"
-    "\t*NODE_NAME \"Frente\"\n"
-    "\t*CAMERA_TYPE Target\n"
-    "\t*NODE_TM {\n"
-    "\t\t*NODE_NAME \"Frente\"\n"
-    "\t\t*TM_POS 0.0000\t-200.0000\t0.0000\n"
-    "\t}\n"
-    "\t*NODE_TM {\n"
-    "\t\t*NODE_NAME \"Frente.Target\"\n"
-    "\t\t*TM_POS 0.0000\t0.0000\t0.0000\n"
-    "\t}\n"
-    "\t*CAMERA_SETTINGS {\n"
-    "\t\t*TIMEVALUE 0\n"
-    "\t\t*CAMERA_FOV 0.7854\n"
-    "\t}\n"
-    "}\n"
-    "*LIGHTOBJECT {\n"
-    "\t*NODE_NAME \"Omni01\"\n"
-    "\t*LIGHT_TYPE Omni\n"
-    "\t*NODE_TM {\n"
-    "\t\t*NODE_NAME \"Omni01\"\n"
-    "\t\t*TM_POS 0.0000\t-200.0000\t100.0000\n"
-    "\t}\n"
-    "\t*LIGHT_SETTINGS {\n"
-    "\t\t*TIMEVALUE 0\n"
-    "\t\t*LIGHT_COLOR 1.0000\t1.0000\t1.0000\n"
-    "\t\t*LIGHT_INTENS 1.0000\n"
-    "\t}\n"
-    "}\n";
 
 const double kStopAt = 1.5;
 
@@ -129,17 +57,14 @@ TEST_P(EndToEndTest, ThePlayerStopsByItselfAtTheStopEventAndLeavesTheScriptAlone
     const ProductionCase& c = GetParam();
     SCOPED_TRACE(c.name);
     TempDir dir("e2e");
-    dir.Write("data/escenas/e2e.ase", kScene);
-    std::string config = "LOAD DISPLAY 320 240 32 NO\n";
+    ProductionSpec spec;
     if (c.music) {
-        dir.Write("data/musica/tono.wav", ToneWav(4.0));
-        config += "LOAD SOUND data\\musica\\tono.wav\n";
+        spec.sound = "data/musica/tono.wav";
+        ASSERT_TRUE(WriteToneWav(dir.File(spec.sound), 44100, 1, 4.0, 440, 0.1));
     }
-    config += "LOAD ESCENA_ASE data\\escenas\\e2e.ase quad\n"
-              "LOAD SCRIPT data\\script.txt\n";
-    dir.Write("preconfig.txt", config);
     const std::string script = Script(c.eol);
-    dir.Write("data/script.txt", script);
+    spec.script = script;
+    WriteProduction(dir, spec);
 
     PlayerRun r = Play(dir);
     EXPECT_EQ(r.status, 0) << r.err;

@@ -1,0 +1,51 @@
+#include "support/test_demo.h"
+
+#include "audio/music.h"
+#include "scene/scene.h"
+#include "support/test_support.h"
+#include "timeline/event_script.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+InFolder::InFolder(const std::string& dir)
+{
+    if (!getcwd(old, sizeof old))
+        old[0] = 0;
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+}
+
+InFolder::~InFolder()
+{
+    if (old[0]) {
+        EXPECT_EQ(chdir(old), 0);
+    }
+}
+
+TestDemo::TestDemo() { demo.display = TestDisplay(); }
+
+TestDemo::~TestDemo()
+{
+    for (uint32_t i = 0; i < demo.sceneCount; ++i) {
+        if (demo.scenes[i])
+            demo.scenes[i]->Unload();
+        delete demo.scenes[i];
+        demo.scenes[i] = nullptr;
+    }
+    demo.sceneCount = 0;
+    if (demo.music) {
+        demo.music->Release();
+        delete demo.music;
+        demo.music = nullptr;
+    }
+    delete demo.eventScript;
+    demo.eventScript = nullptr;
+    demo.display = nullptr;
+}
+
+void TestDemo::RunConfigIn(const std::string& dir)
+{
+    InFolder in(dir);
+    demo.RunConfigScript("preconfig.txt");
+}
