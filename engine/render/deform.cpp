@@ -101,8 +101,10 @@ void GeomObject::Deform()
             v->position[a] = float(double(v->position[a]) + double(v->normal[a]) * p.frequency);
     }
     if (flags & FLAP) {
-        // The shared up-and-down term depends only on the phase.
-        const double lift = (std::cos(deformPhase * 8.0f * kDegToRad) + std::sin(deformPhase * 4.0f * kDegToRad)) / 5.0;
+        // The shared up-and-down term depends only on the phase; worked in
+        // double like every other angle, so a large phase cannot overflow.
+        const double phase = deformPhase;
+        const double lift = (std::cos(phase * 8.0f * kDegToRad) + std::sin(phase * 4.0f * kDegToRad)) / 5.0;
         for (MeshVertex* v = begin; v != end; ++v) {
             float x = v->position[0];
             double a = 0.0;

@@ -238,7 +238,9 @@ bool GeomObject::Release()
         verticesReady = 0;
         released = true;
     }
-    // The saved copy shares the lists freed above and owns nothing else.
+    // The saved copy shares the lists freed above and owns nothing else. It
+    // goes even when the object never had a vertex array: every object is
+    // saved at load, empty ones included.
     if (verticesSaved) {
         delete[] savedVertices;
         savedVertices = nullptr;

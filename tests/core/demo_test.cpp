@@ -1,19 +1,42 @@
-// The Demo's start-up log and its rule for early exits: the shutdown
-// sequence runs on the way out only when scenes were loaded.
+// The Demo's start-up log, the order of its shutdown, and its rule for early
+// exits: the shutdown sequence runs on the way out only when scenes were loaded.
+#include "audio/music.h"
 #include "core/demo.h"
 #include "core/log.h"
 #include "scene/scene.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
+#include "timeline/event_script.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 // Death-test children report their log lines on stderr.
 void LogToStderr(const char* text) { fputs(text, stderr); }
+
+// The log of a shutdown, each line followed by what the Demo still holds
+// when it is logged: "M" music that still streams, "m" music without a
+// stream, "S" the event script.
+const Demo* watched = nullptr;
+std::string shutdownLog;
+void LogWithState(const char* text)
+{
+    shutdownLog += text;
+    if (text[strlen(text) - 1] == '\n')
+        return;  // a fragment: "[OK]\n" completes it
+    shutdownLog += "{";
+    if (watched->music)
+        shutdownLog += watched->music->HasStream() ? "M" : "m";
+    if (watched->eventScript)
+        shutdownLog += "S";
+    shutdownLog += "}";
+}
 
 }  // namespace
 
@@ -95,4 +118,43 @@ TEST(Demo, ShutdownEmptiesTheRegistries)
     EXPECT_EQ(log.Joined(), "-> Cerrando el sistema...\n-> Liberando fuentes: [OK]\n-> Liberando Escenas: [OK]\n"
                             "-> Liberando Layers2D: [OK]\n-> Liberando Particulas: [OK]\n"
                             "-> Liberando PBuffers: [OK]\n===> Sistema cerrado correctamente.\n");
+}
+
+TEST(Demo, ShutdownStopsTheMusicFirstAndReleasesMusicThenScriptLast)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    BoxRecorder boxes;
+    TempDir dir("shutdown");
+    ASSERT_TRUE(WriteToneWav(dir.File("tone.wav"), 44100, 1, 1.0, 440, 0.5));
+    const std::string script = "1 DEMO d FX_BLUR 1\n2 DEMO d FX_STOP\n";
+    dir.Write("script.txt", script);
+
+    Demo demo;
+    demo.scenes[demo.sceneCount++] = new Scene();
+    demo.music = new Music();
+    demo.music->Init(0);
+    demo.music->Load(dir.File("tone.wav").c_str());
+    ASSERT_TRUE(demo.music->HasStream());
+    demo.StartMusic();
+    demo.LoadScript(dir.File("script.txt").c_str());
+    ASSERT_TRUE(demo.eventScript->Next(&demo.currentEvent));
+
+    watched = &demo;
+    shutdownLog.clear();
+    SetLogHook(LogWithState);
+    demo.Shutdown();
+    SetLogHook(nullptr);
+
+    // The sound stops before anything else is released; the music and the
+    // script are freed last, in that order.
+    EXPECT_EQ(shutdownLog, "-> Cerrando el sistema...\n-> Liberando fuentes: {mS}[OK]\n"
+                           "-> Liberando Escenas: {mS}[OK]\n-> Liberando Layers2D: {mS}[OK]\n"
+                           "-> Liberando Particulas: {mS}[OK]\n-> Liberando PBuffers: {mS}[OK]\n"
+                           "-> Liberando sonido: {mS}[OK]\n-> Liberando Script y guardando (y ordenando): {S}[OK]\n"
+                           "===> Sistema cerrado correctamente.\n");
+    EXPECT_EQ(demo.music, nullptr);
+    EXPECT_EQ(demo.eventScript, nullptr);
+    EXPECT_EQ(demo.sceneCount, 0u);
+    EXPECT_EQ(ReadFileBytes(dir.File("script.txt")), script) << "nothing recorded, nothing appended";
+    EXPECT_TRUE(boxes.Boxes().empty());
 }

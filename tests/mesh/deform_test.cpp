@@ -108,6 +108,21 @@ TEST(Deform, FlapDeadZoneBoundIsSinglePrecision)
     EXPECT_NEAR(b.V(2).position[1], 0.07f, 1e-6);
 }
 
+TEST(Deform, FlapLiftIsWorkedInDoublePrecision)
+{
+    // Eight times this phase is past the float range; worked in double the
+    // shared lift stays within its bounds of +-(1 + 1) / 5.
+    BuiltObject b({{1, 0, 0}}, {});
+    b.object.PrepareMesh();
+    b.object.SaveVertices();
+    b.object.deformFlags = 0x200;
+    b.object.deformPhase = 1e38f;  // frequency and amplitude 0: no turn
+    b.object.Deform();
+    EXPECT_FLOAT_EQ(b.V(0).position[0], 1);
+    EXPECT_TRUE(std::isfinite(b.V(0).position[1])) << b.V(0).position[1];
+    EXPECT_LE(std::fabs(b.V(0).position[1]), 0.4f);
+}
+
 TEST(Deform, WaveAlongFreshNormals)
 {
     // A triangle flat in y whose saved normals point along x: the 0x100 wave
