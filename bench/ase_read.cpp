@@ -12,6 +12,7 @@
 #include <assimp/scene.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,17 +32,23 @@ using Run = std::function<double()>;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Best of `runs` timings after one warm-up run (the file is then in the page cache).
-double Best(int runs, const Run& run)
+// `runs` timings after one warm-up run (the file is then in the page cache),
+// sorted: the best is the figure, the rest shows the machine's spread.
+struct Timings {
+    std::vector<double> sorted;
+    double Best() const { return sorted.front(); }
+    double Median() const { return sorted[sorted.size() / 2]; }
+    double Worst() const { return sorted.back(); }
+};
+
+Timings Measure(int runs, const Run& run)
 {
     run();
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        double t = run();
-        if (t < best)
-            best = t;
-    }
-    return best;
+    Timings t;
+    for (int i = 0; i < runs; ++i)
+        t.sorted.push_back(run());
+    std::sort(t.sorted.begin(), t.sorted.end());
+    return t;
 }
 
 }  // namespace
@@ -76,13 +84,13 @@ int main(int argc, char** argv)
            2 * (shape.columns - 1) * (shape.rows - 1), shape.lastFrame + 1);
 
     uint32_t objects = 0, vertices = 0, faces = 0;
-    double load = Best(runs, [&] {
+    double load = Measure(runs, [&] {
         AseReader reader;
         auto start = Clock::now();
         reader.Open(path.c_str());
         return Since(start);
-    });
-    double count = Best(runs, [&] {
+    }).Best();
+    double count = Measure(runs, [&] {
         AseReader reader;
         Scene scene;
         reader.Open(path.c_str());
@@ -91,8 +99,8 @@ int main(int argc, char** argv)
         double t = Since(start);
         scene.Unload();
         return t;
-    });
-    double read = Best(runs, [&] {
+    }).Best();
+    Timings read = Measure(runs, [&] {
         AseReader reader;
         Scene scene;
         auto start = Clock::now();
@@ -107,14 +115,16 @@ int main(int argc, char** argv)
         scene.Unload();
         return t;
     });
-    printf("tesmar AseReader::Read: %.1f ms, %.0f MB/s  (%u objects, %u vertices, %u faces)\n", read * 1e3,
-           megabytes / read, objects, vertices, faces);
+    printf("tesmar AseReader::Read: %.1f ms, %.0f MB/s  (median %.1f ms, worst %.1f ms; %u objects, %u vertices, %u "
+           "faces)\n",
+           read.Best() * 1e3, megabytes / read.Best(), read.Median() * 1e3, read.Worst() * 1e3, objects, vertices,
+           faces);
     printf("  of which mapping the file %.1f ms, counting pass %.1f ms (it touches every page first)\n", load * 1e3,
            count * 1e3);
 
 #ifdef TESMAR_HAVE_ASSIMP
     unsigned meshes = 0, assimpVertices = 0;
-    double assimp = Best(runs, [&] {
+    Timings assimp = Measure(runs, [&] {
         Assimp::Importer importer;
         auto start = Clock::now();
         const aiScene* scene = importer.ReadFile(path, 0);
@@ -129,9 +139,12 @@ int main(int argc, char** argv)
         }
         return t;
     });
-    printf("assimp ReadFile (no post-processing): %.1f ms, %.0f MB/s  (%u meshes, %u vertices)\n", assimp * 1e3,
-           megabytes / assimp, meshes, assimpVertices);
-    printf("ratio: %.2fx assimp's throughput\n", assimp / read);
+    printf("assimp ReadFile (no post-processing): %.1f ms, %.0f MB/s  (median %.1f ms, worst %.1f ms; %u meshes, %u "
+           "vertices)\n",
+           assimp.Best() * 1e3, megabytes / assimp.Best(), assimp.Median() * 1e3, assimp.Worst() * 1e3, meshes,
+           assimpVertices);
+    printf("ratio: %.2fx assimp's throughput (best against best; %.2fx median against median)\n",
+           assimp.Best() / read.Best(), assimp.Median() / read.Median());
 #else
     printf("assimp not found at configure time: no comparison\n");
 #endif

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool MappedFile::Open(const char* name)
 {
@@ -14,13 +15,30 @@ bool MappedFile::Open(const char* name)
         return false;
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fileno(f), 0);
+        size_t length = size_t(st.st_size);
+        size_t page = size_t(sysconf(_SC_PAGESIZE));
+        void* map = MAP_FAILED;
+        size_t mapped = length;
+        if (length % page != 0) {
+            // The rest of the last page reads as zeros: that is the NUL.
+            map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fileno(f), 0);
+        } else {
+            // The file ends on a page boundary: map it in front of a zero page
+            // of our own.
+            mapped = length + page;
+            void* area = mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (area != MAP_FAILED) {
+                map = mmap(area, length, PROT_READ, MAP_PRIVATE | MAP_FIXED, fileno(f), 0);
+                if (map == MAP_FAILED)
+                    munmap(area, mapped);
+            }
+        }
         if (map != MAP_FAILED) {
             fclose(f);
             mapping = map;
-            mappingSize = size_t(st.st_size);
+            mappingSize = mapped;
             data = static_cast<const char*>(map);
-            size = mappingSize;
+            size = length;
             return true;
         }
     }

@@ -48,13 +48,17 @@ void LogFormat(const char* format, ...)
 
 // "%f %f %f" of a file point (x, y, z) into an engine point (x, z, -y).
 // Values that do not match keep what the engine point held.
-void ReadPoint(AseScanner& s, float point[3])
+ASE_INLINE void ReadPoint(AseScanner& s, float point[3])
 {
-    float file[3] = {point[0], -point[2], point[1]};
-    s.ScanFloats(file, 3);
-    point[0] = file[0];
-    point[1] = file[2];
-    point[2] = -file[1];
+    float v;
+    if (!s.ScanFloat(&v))
+        return;
+    point[0] = v;
+    if (!s.ScanFloat(&v))
+        return;
+    point[2] = -v;
+    if (s.ScanFloat(&v))
+        point[1] = v;
 }
 
 void CopyName(char* out, size_t size, const char* name)
@@ -426,49 +430,62 @@ void AseReader::ReadMaterials(Scene* scene)
 void AseReader::ReadGeomObject(Scene* scene)
 {
     LogLine("]> - CARGANDO OBJETO.\n");
+    // A local copy of the position stays in a register through the
+    // object's hundreds of thousands of values.
+    AseScanner s = file;
     GeomObject object;
     object.SetMaterialRef(-1);
     int depth = 1;
     bool named = false;
+    // The last key and its kind: the lists repeat one key line after line.
+    std::string_view lastKey;
+    GeomKey lastKind = GeomKey::Other;
+    std::string_view lastVertexNormal;
+    std::string_view lastFaceTail;
     for (;;) {
-        std::string_view token = file.Token();
-        if (token.empty())
-            break;  // truncated: keep what was read
-        if (token.size() == 1) {
-            if (token[0] == '{') {
-                ++depth;
-            } else if (token[0] == '}') {
-                if (--depth == 1)
-                    break;
+        bool same;
+        std::string_view token = s.TokenAgain(lastKey, &same);
+        GeomKey kind = lastKind;
+        if (!same) {
+            if (token.empty())
+                break;  // truncated: keep what was read
+            if (token.size() == 1) {
+                if (token[0] == '{') {
+                    ++depth;
+                } else if (token[0] == '}') {
+                    if (--depth == 1)
+                        break;
+                }
+                continue;
             }
-            continue;
+            if (token[0] != '*')
+                continue;
+            kind = ClassifyGeomKey(token);
+            lastKey = token;
+            lastKind = kind;
         }
-        if (token[0] != '*')
-            continue;
 
-        switch (ClassifyGeomKey(token)) {
+        switch (kind) {
         case GeomKey::Vertex: {
             int32_t index;
-            if (file.ScanInt(&index)) {
+            if (s.ScanInt(&index)) {
                 MeshVertex vertex = object.GetVertex(uint32_t(index));
-                ReadPoint(file, vertex.position);
+                ReadPoint(s, vertex.position);
                 object.SetVertex(uint32_t(index), vertex);
             }
             break;
         }
         case GeomKey::Face: {
             int32_t index;
-            bool haveIndex = file.ScanInt(&index);
-            if (haveIndex && file.Match(':'))
-                file.SkipBlanks();
-            MeshFace face;
-            if (haveIndex)
-                face = object.GetFace(uint32_t(index));
+            bool haveIndex = s.ScanInt(&index);
+            if (haveIndex && s.Match(':'))
+                s.SkipBlanks();
+            MeshFace face = haveIndex ? object.GetFace(uint32_t(index)) : MeshFace();
             static const char corner[3] = {'A', 'B', 'C'};
             for (int k = 0; k < 3; ++k) {
                 if (k > 0)
-                    file.SkipBlanks();
-                if (!file.Match(corner[k]) || !file.Match(':') || !file.ScanInt(&face.vertexIndex[k]))
+                    s.SkipBlanks();
+                if (!s.Match(corner[k]) || !s.Match(':') || !s.ScanInt(&face.vertexIndex[k]))
                     break;
             }
             if (haveIndex) {
@@ -477,17 +494,15 @@ void AseReader::ReadGeomObject(Scene* scene)
             }
             // The edge flags, smoothing group and material id: none is read.
             static const std::string_view faceKeys[2] = {"*MESH_SMOOTHING"sv, "*MESH_MTLID"sv};
-            file.SkipIgnorableRestOfLine(faceKeys, 2);
+            s.SkipIgnorableRestOfLine(faceKeys, 2, &lastFaceTail);
             break;
         }
         case GeomKey::TexVertex: {
             int32_t index;
-            bool haveIndex = file.ScanInt(&index);
-            TexVertex vertex;
-            if (haveIndex)
-                vertex = object.GetTexVertex(uint32_t(index));
+            bool haveIndex = s.ScanInt(&index);
+            TexVertex vertex = haveIndex ? object.GetTexVertex(uint32_t(index)) : TexVertex();
             float uv[2] = {vertex.u, vertex.v};
-            file.ScanFloats(uv, 2);  // w stays in the text and is skipped as a token
+            s.ScanFloats(uv, 2);  // w stays in the text and is skipped as a token
             if (haveIndex) {
                 vertex.u = uv[0];
                 vertex.v = uv[1];
@@ -497,11 +512,9 @@ void AseReader::ReadGeomObject(Scene* scene)
         }
         case GeomKey::TexFace: {
             int32_t index;
-            bool haveIndex = file.ScanInt(&index);
-            TexFace face;
-            if (haveIndex)
-                face = object.GetTexFace(uint32_t(index));
-            for (int k = 0; k < 3 && file.ScanInt(&face.vertexIndex[k]); ++k) {
+            bool haveIndex = s.ScanInt(&index);
+            TexFace face = haveIndex ? object.GetTexFace(uint32_t(index)) : TexFace();
+            for (int k = 0; k < 3 && s.ScanInt(&face.vertexIndex[k]); ++k) {
             }
             if (haveIndex) {
                 LinkTexFace(object, face);
@@ -511,30 +524,29 @@ void AseReader::ReadGeomObject(Scene* scene)
         }
         case GeomKey::FaceNormal: {
             int32_t index;
-            bool haveFace = file.ScanInt(&index);
+            bool haveFace = s.ScanInt(&index);
             if (haveFace)
-                file.SkipBlanks();
-            MeshFace face;
-            if (haveFace)
-                face = object.GetFace(uint32_t(index));
-            ReadPoint(file, face.normal);
-            file.SkipLine(LINE_LIMIT);
-            for (int k = 0; k < 3 && !file.AtEnd(); ++k) {
-                file.Token();  // *MESH_VERTEXNORMAL, taken on trust
+                s.SkipBlanks();
+            MeshFace face = haveFace ? object.GetFace(uint32_t(index)) : MeshFace();
+            ReadPoint(s, face.normal);
+            s.SkipLine(LINE_LIMIT);
+            for (int k = 0; k < 3 && !s.AtEnd(); ++k) {
+                bool same;
+                lastVertexNormal = s.TokenAgain(lastVertexNormal, &same);  // *MESH_VERTEXNORMAL, taken on trust
                 int32_t vertexIndex;
-                bool haveVertex = file.ScanInt(&vertexIndex);
+                bool haveVertex = s.ScanInt(&vertexIndex);
                 float* corner = face.cornerNormal[k];
                 if (haveVertex) {
                     MeshVertex vertex = object.GetVertex(uint32_t(vertexIndex));
-                    ReadPoint(file, vertex.normal);
+                    ReadPoint(s, vertex.normal);
                     object.SetVertex(uint32_t(vertexIndex), vertex);
                     corner[0] = vertex.normal[0];
                     corner[1] = vertex.normal[1];
                     corner[2] = vertex.normal[2];
                 } else {
-                    ReadPoint(file, corner);
+                    ReadPoint(s, corner);
                 }
-                file.SkipLine(LINE_LIMIT);
+                s.SkipLine(LINE_LIMIT);
             }
             if (haveFace) {
                 LinkFace(object, face);
@@ -545,7 +557,7 @@ void AseReader::ReadGeomObject(Scene* scene)
         case GeomKey::NodeName: {
             if (!named) {
                 char name[100];
-                file.QuotedString(name, sizeof name);
+                s.QuotedString(name, sizeof name);
                 object.SetName(name);
                 named = true;
             }
@@ -553,37 +565,37 @@ void AseReader::ReadGeomObject(Scene* scene)
         }
         case GeomKey::VertexCount: {
             int32_t count = 0;
-            file.ScanInt(&count);
+            s.ScanInt(&count);
             object.InitVertices(BoundedCount(count));
             break;
         }
         case GeomKey::FaceCount: {
             int32_t count = 0;
-            file.ScanInt(&count);
+            s.ScanInt(&count);
             object.InitFaces(BoundedCount(count));
             break;
         }
         case GeomKey::TexVertexCount: {
             int32_t count = 0;
-            file.ScanInt(&count);
+            s.ScanInt(&count);
             object.InitTexVertices(BoundedCount(count));
             break;
         }
         case GeomKey::TexFaceCount: {
             int32_t count = 0;
-            file.ScanInt(&count);
+            s.ScanInt(&count);
             object.InitTexFaces(BoundedCount(count));
             break;
         }
         case GeomKey::MaterialRef: {
             int32_t ref;
-            if (file.ScanInt(&ref))
+            if (s.ScanInt(&ref))
                 object.SetMaterialRef(ref);
             break;
         }
         case GeomKey::Position: {
             float unused[3];
-            file.ScanFloats(unused, 3);
+            s.ScanFloats(unused, 3);
             break;
         }
         case GeomKey::Other:
@@ -592,6 +604,7 @@ void AseReader::ReadGeomObject(Scene* scene)
         // *TM_ROTANGLE, *TM_ROTAXIS, *CONTROL_ROT_TRACK, *CONTROL_ROT_SAMPLE and
         // every other key: their values pass by as tokens.
     }
+    file = s;
 
     uint32_t index = uint32_t(objectsStored);
     bool fits = scene->objectsReady && index < scene->ObjectCount();

@@ -56,7 +56,7 @@ private:
     size_t textSize = 0;
     AseScanner file;  // the reading position
 
-    void Rewind() { file = AseScanner(text, text + textSize); }
+    void Rewind() { file = text ? AseScanner(text, text + textSize) : AseScanner(); }
     // A count read from the file, bounded by what the text could possibly hold.
     uint32_t BoundedCount(int32_t count) const;
     // Track length for cameras and lights: lastFrame + 1 slots, within limits.

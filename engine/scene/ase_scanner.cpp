@@ -35,13 +35,38 @@ float CLibraryFloat(const char* begin, const char* finish)
     return strtof(copy.c_str(), nullptr);
 }
 
+// Equal strings, by two overlapping loads of eight or four bytes where the
+// length allows (keys are short), without a library call.
+bool SameKey(std::string_view a, std::string_view b)
+{
+    size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n >= 8 && n <= 16) {
+        uint64_t a0, a1, b0, b1;
+        memcpy(&a0, a.data(), 8);
+        memcpy(&b0, b.data(), 8);
+        memcpy(&a1, a.data() + n - 8, 8);
+        memcpy(&b1, b.data() + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4 && n < 8) {
+        uint32_t a0, a1, b0, b1;
+        memcpy(&a0, a.data(), 4);
+        memcpy(&b0, b.data(), 4);
+        memcpy(&a1, a.data() + n - 4, 4);
+        memcpy(&b1, b.data() + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return a == b;
+}
+
 }  // namespace
 
-bool AseScanner::ScanIntSlow(int32_t* value)
+AseScanner::Scanned AseScanner::ScanIntSlow(const char* p, const char* end, int32_t* value)
 {
-    if (pos >= end)
-        return false;
-    const char* p = pos;
+    if (p >= end)
+        return {p, false};
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
@@ -60,9 +85,8 @@ bool AseScanner::ScanIntSlow(int32_t* value)
             magnitude = magnitude * 10 + d;
         ++p;
     }
-    pos = p;
     if (p == digits)
-        return false;
+        return {p, false};
     const uint64_t int64Max = uint64_t(std::numeric_limits<int64_t>::max());
     int64_t wide;
     if (!negative)
@@ -72,15 +96,49 @@ bool AseScanner::ScanIntSlow(int32_t* value)
     else
         wide = int64_t(0 - magnitude);  // two's complement, exact down to INT64_MIN
     *value = int32_t(uint32_t(uint64_t(wide)));
-    return true;
+    return {p, true};
 }
 
-bool AseScanner::ScanFloatSlow(float* value)
+AseScanner::Scanned AseScanner::ScanFloatGeneral(const char* p, const char* end, float* value)
 {
-    if (pos >= end)
-        return false;
-    const char* start = pos;
-    const char* p = pos;
+    // [-]digits[.digits] with at most 19 digits and 10 after the point,
+    // value below 2^24 as an integer, goes by ScaledFloat. Anything else (a
+    // plus sign, an exponent, hexadecimal, inf, nan, more digits) goes the
+    // long way.
+    const char* start = p;
+    bool negative = *p == '-';
+    p += negative;
+    const char* digits = p;
+    uint64_t m = 0;
+    while (IsDigit(*p)) {
+        m = m * 10 + unsigned(*p - '0');
+        ++p;
+    }
+    size_t whole = size_t(p - digits);
+    size_t fraction = 0;
+    if (*p == '.') {
+        ++p;
+        const char* first = p;
+        while (IsDigit(*p)) {
+            m = m * 10 + unsigned(*p - '0');
+            ++p;
+        }
+        fraction = size_t(p - first);
+    }
+    char next = char(*p | 0x20);
+    if (whole + fraction - 1 < 19 && fraction <= 10 && m <= (1u << 24) && next != 'e' && next != 'x') {
+        float v = ScaledFloat(m, int(fraction));
+        *value = negative ? -v : v;
+        return {p, true};
+    }
+    return ScanFloatSlow(start, end, value);
+}
+
+AseScanner::Scanned AseScanner::ScanFloatSlow(const char* p, const char* end, float* value)
+{
+    if (p >= end)
+        return {p, false};
+    const char* start = p;
     bool negative = false;
     if (*p == '+' || *p == '-') {
         negative = *p == '-';
@@ -160,29 +218,28 @@ bool AseScanner::ScanFloatSlow(float* value)
         }
     }
 
-    pos = p;
     if (!complete)
-        return false;
+        return {p, false};
     if (decimal) {
         float v;
         auto [ptr, ec] = std::from_chars(body, p, v, std::chars_format::general);
         if (ec == std::errc() && ptr == p) {
             *value = negative ? -v : v;
-            return true;
+            return {p, true};
         }
     }
     *value = CLibraryFloat(start, p);
-    return true;
+    return {p, true};
 }
 
-size_t AseScanner::ReadLine(char* out, size_t limit)
+const char* AseScanner::ReadLineAt(const char* p, const char* end, char* out, size_t limit, size_t* taken)
 {
     size_t n = 0;
-    while (n + 1 < limit && pos < end) {
-        char c = *pos++;
-        if (c == '\r' && pos < end && *pos == '\n') {
+    while (n + 1 < limit && p < end) {
+        char c = *p++;
+        if (c == '\r' && p < end && *p == '\n') {
             c = '\n';
-            ++pos;
+            ++p;
         }
         if (out)
             out[n] = c;
@@ -192,68 +249,93 @@ size_t AseScanner::ReadLine(char* out, size_t limit)
     }
     if (out && limit > 0)
         out[n] = 0;
-    return n;
+    *taken = n;
+    return p;
 }
 
-bool AseScanner::SkipIgnorableRestOfLine(const std::string_view* harmless, size_t count)
+const char* AseScanner::IgnorableLineEnd(const char* p, const char* end, const std::string_view* harmless,
+                                         size_t count)
 {
-    size_t room = size_t(end - pos) < MAX_TOKEN ? size_t(end - pos) : MAX_TOKEN - 1;
-    const char* lineEnd = static_cast<const char*>(memchr(pos, '\n', room));
-    if (!lineEnd)
-        return false;
-    const char* p = pos;
-    while (p < lineEnd) {
+    // The line end must come within the first `room` characters.
+    size_t room = size_t(end - p) < MAX_TOKEN ? size_t(end - p) : MAX_TOKEN - 1;
+    const char* stop = p + room;
+    for (;;) {
+        // The next line end, brace or '*', sixteen characters at a time.
+        const char* hit = nullptr;
 #if defined(__SSE2__)
-        if (end - p >= 16) {
-            // Jump to the next brace or '*' sixteen characters at a time.
+        while (end - p >= 16) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i brace = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8(0x7F));  // { or }
+            __m128i newline = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+            __m128i open = _mm_cmpeq_epi8(v, _mm_set1_epi8('{'));
+            __m128i close = _mm_cmpeq_epi8(v, _mm_set1_epi8('}'));
             __m128i star = _mm_cmpeq_epi8(v, _mm_set1_epi8('*'));
-            unsigned hits = unsigned(_mm_movemask_epi8(_mm_or_si128(brace, star)));
-            if (!hits) {
-                p += 16;
-                continue;
-            }
-            p += __builtin_ctz(hits);
-            if (p >= lineEnd)
+            __m128i any = _mm_or_si128(_mm_or_si128(newline, star), _mm_or_si128(open, close));
+            unsigned hits = unsigned(_mm_movemask_epi8(any));
+            if (hits) {
+                hit = p + __builtin_ctz(hits);
                 break;
+            }
+            p += 16;
+            if (p >= stop)
+                return nullptr;
         }
 #endif
-        char c = *p;
-        if (c == '{' || c == '}')
-            return false;
-        if (c != '*') {
-            ++p;
-            continue;
+        if (!hit) {
+            hit = p;
+            while (hit < end && *hit != '\n' && *hit != '{' && *hit != '}' && *hit != '*')
+                ++hit;
+            if (hit == end)
+                return nullptr;
         }
-        const char* t = p;
-        while (t < lineEnd && !IsBlank(*t))
+        if (hit >= stop)
+            return nullptr;
+        char c = *hit;
+        if (c == '\n')
+            return hit;
+        if (c != '*')
+            return nullptr;  // a brace
+        // The key runs to the next blank (or to `stop`, where the line is
+        // too long anyway).
+        const char* t = hit + 1;
+#if defined(__SSE2__)
+        if (end - hit >= 16) {
+            unsigned blanks = BlankMask16(hit);
+            if (blanks)
+                t = hit + __builtin_ctz(blanks);
+            else
+                t = hit + 16;
+        }
+#endif
+        while (t < stop && !IsBlank(*t))
             ++t;
-        std::string_view key(p, size_t(t - p));
+        if (t > stop)
+            t = stop;
+        std::string_view key(hit, size_t(t - hit));
         bool known = false;
         for (size_t i = 0; i < count && !known; ++i)
-            known = key == harmless[i];
+            known = SameKey(key, harmless[i]);
         if (!known)
-            return false;
+            return nullptr;
         p = t;
     }
-    pos = lineEnd;
-    return true;
 }
 
-void AseScanner::QuotedString(char* out, size_t size)
+const char* AseScanner::QuotedStringAt(const char* p, const char* end, char* out, size_t size)
 {
-    SkipBlanks();
-    Match('"');
+    p = SkipBlanksFrom(p);
+    if (*p == '"')
+        ++p;
     char line[100];
-    size_t n = ReadLine(line, sizeof line);
+    size_t n;
+    p = ReadLineAt(p, end, line, sizeof line, &n);
     // The closing quote and the line end; a line shorter than that gives an
     // empty value rather than reaching before the buffer.
     n = n >= 2 ? n - 2 : 0;
     if (size == 0)
-        return;
+        return p;
     if (n > size - 1)
         n = size - 1;
     memcpy(out, line, n);
     out[n] = 0;
+    return p;
 }
