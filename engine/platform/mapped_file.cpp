@@ -42,16 +42,8 @@ bool MappedFile::Open(const char* name)
             return true;
         }
     }
-    std::string bytes;
-    char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.append(chunk, got);
-    bool ok = !ferror(f);
-    fclose(f);
-    if (!ok)
+    if (!ReadAndCloseStream(f, &copy))
         return false;
-    copy.swap(bytes);
     data = copy.data();
     size = copy.size();
     return true;

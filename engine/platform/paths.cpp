@@ -84,3 +84,17 @@ FILE* OpenDataFile(const char* name, const char* mode)
         return nullptr;
     return fopen(ResolvePath(name).c_str(), mode);
 }
+
+bool ReadAndCloseStream(FILE* f, std::string* contents)
+{
+    std::string bytes;
+    char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, got);
+    bool ok = !ferror(f);
+    fclose(f);
+    if (ok)
+        contents->swap(bytes);
+    return ok;
+}

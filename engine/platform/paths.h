@@ -14,3 +14,7 @@ std::string ResolvePath(const char* name);
 
 // fopen through the resolver.
 FILE* OpenDataFile(const char* name, const char* mode);
+
+// Reads `f` to its end into `contents` and closes it. False on a read error
+// (`contents` is then left as it was).
+bool ReadAndCloseStream(FILE* f, std::string* contents);

@@ -69,12 +69,7 @@ bool ReadTextFile(const char* name, std::string* contents)
     if (!f)
         return false;
     std::string data;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
+    bool ok = ReadAndCloseStream(f, &data);
     // CR LF -> LF in place.
     size_t out = 0;
     for (size_t i = 0; i < data.size(); ++i) {

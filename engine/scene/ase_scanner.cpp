@@ -133,6 +133,35 @@ AseScanner::Scanned AseScanner::ScanFloatGeneral(const char* p, const char* end,
     }
     return ScanFloatSlow(start, end, value);
 }
+// Digits with an optional fraction, then an optional exponent (marker, sign,
+// decimal digits), as "%f" takes them for decimal and hexadecimal forms.
+// Advances p over what it takes; false when the number is incomplete.
+template <typename DigitTest>
+static bool ScanMantissaAndExponent(const char*& p, const char* end, DigitTest isDigit, char exponentMarker)
+{
+    bool mantissa = false;
+    while (p < end && isDigit(*p)) {
+        ++p;
+        mantissa = true;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && isDigit(*p)) {
+            ++p;
+            mantissa = true;
+        }
+    }
+    if (!mantissa || p >= end || Lower(*p) != exponentMarker)
+        return mantissa;
+    ++p;
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    bool complete = p < end && IsDigit(*p);
+    while (p < end && IsDigit(*p))
+        ++p;
+    return complete;
+}
+
 
 AseScanner::Scanned AseScanner::ScanFloatSlow(const char* p, const char* end, float* value)
 {
@@ -172,50 +201,10 @@ AseScanner::Scanned AseScanner::ScanFloatSlow(const char* p, const char* end, fl
         }
     } else if (p + 1 < end && p[0] == '0' && Lower(p[1]) == 'x') {
         p += 2;
-        bool mantissa = false;
-        while (p < end && IsHexDigit(*p)) {
-            ++p;
-            mantissa = true;
-        }
-        if (p < end && *p == '.') {
-            ++p;
-            while (p < end && IsHexDigit(*p)) {
-                ++p;
-                mantissa = true;
-            }
-        }
-        complete = mantissa;
-        if (mantissa && p < end && Lower(*p) == 'p') {
-            ++p;
-            if (p < end && (*p == '+' || *p == '-'))
-                ++p;
-            complete = p < end && IsDigit(*p);
-            while (p < end && IsDigit(*p))
-                ++p;
-        }
+        complete = ScanMantissaAndExponent(p, end, IsHexDigit, 'p');
     } else {
         decimal = true;
-        bool mantissa = false;
-        while (p < end && IsDigit(*p)) {
-            ++p;
-            mantissa = true;
-        }
-        if (p < end && *p == '.') {
-            ++p;
-            while (p < end && IsDigit(*p)) {
-                ++p;
-                mantissa = true;
-            }
-        }
-        complete = mantissa;
-        if (mantissa && p < end && Lower(*p) == 'e') {
-            ++p;
-            if (p < end && (*p == '+' || *p == '-'))
-                ++p;
-            complete = p < end && IsDigit(*p);
-            while (p < end && IsDigit(*p))
-                ++p;
-        }
+        complete = ScanMantissaAndExponent(p, end, IsDigit, 'e');
     }
 
     if (!complete)
