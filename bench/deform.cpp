@@ -31,14 +31,12 @@ void BuildGrid(GeomObject& object)
             int32_t a = int32_t(r * kColumns + c), b = a + 1, d = a + int32_t(kColumns), e = d + 1;
             const int32_t corners[2][3] = {{a, d, b}, {b, d, e}};
             for (const auto& face : corners) {
-                for (int k = 0; k < 3; ++k) {
+                for (int k = 0; k < 3; ++k)
                     object.faces[f].vertexIndex[k] = face[k];
-                    object.faces[f].vertexPtr[k] = &object.vertices[face[k]];
-                }
                 ++f;
             }
         }
-    object.PrepareMesh();
+    object.PrepareMesh();  // links the corners to the vertices
     object.SaveVertices();
 }
 

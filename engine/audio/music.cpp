@@ -19,6 +19,7 @@
 using Clock = std::chrono::steady_clock;
 
 struct MusicStream {
+    std::string path;         // the file as the configuration named it
     ConvertedMusic pcm;       // written by Load, read-only afterwards
     bool deviceless = false;  // no sound device: the clock alone advances it
     kiss_fftr_cfg fft = nullptr;  // main thread only
@@ -102,29 +103,44 @@ int64_t FileFrameIndex(const MusicStream& s, Clock::time_point now)
     return std::min(int64_t(FileFrame(s, now)), s.pcm.frames);
 }
 
+// Copies `frames` frames from `at` on, round the loop or silent past the end.
+void CopyFrames(const MusicStream& s, int64_t at, bool looping, int64_t frames, int16_t* out)
+{
+    const int64_t length = s.pcm.frames;
+    int64_t done = 0;
+    while (done < frames) {
+        if (at >= length) {
+            if (!looping)
+                break;
+            at = 0;
+        }
+        int64_t n = std::min(frames - done, length - at);
+        memcpy(out + done * 2, s.pcm.samples.data() + at * 2, size_t(n) * 4);
+        done += n;
+        at += n;
+    }
+    if (done < frames)
+        memset(out + done * 2, 0, size_t(frames - done) * 4);
+}
+
 // The SDL callback, on the device thread.
 void FillDevice(void*, Uint8* bytes, int len)
 {
     std::lock_guard<std::mutex> hold(device.lock);
-    memset(bytes, 0, size_t(len));
     MusicStream* s = device.current;
-    if (!s || !s->active)
+    if (!s || !s->active) {
+        memset(bytes, 0, size_t(len));
         return;
+    }
     const Clock::time_point now = Clock::now();
     const int64_t frames = len / 4;
     const int64_t length = s->pcm.frames;
-    int16_t* out = reinterpret_cast<int16_t*>(bytes);
     const int64_t fillStart = s->cursor;
-    int64_t done = 0;
-    while (done < frames) {
-        int64_t at = s->looping ? s->cursor % length : s->cursor;
-        if (at >= length)
-            break;  // a single play has ended: silence from here
-        int64_t n = std::min(frames - done, length - at);
-        memcpy(out + done * 2, s->pcm.samples.data() + at * 2, size_t(n) * 4);
-        done += n;
-        s->cursor += n;
-    }
+    // A single play stops at the end (silence from there); a loop goes round.
+    const int64_t at = s->looping ? fillStart % length : fillStart;
+    CopyFrames(*s, at, s->looping, frames, reinterpret_cast<int16_t*>(bytes));
+    memset(bytes + frames * 4, 0, size_t(len) - size_t(frames) * 4);  // a part frame, should SDL ask for one
+    s->cursor += s->looping ? frames : std::min(frames, length - at);
     // The device sounds one buffer behind the callbacks: the data handed over
     // last time starts now, and the position may run on up to this buffer.
     s->heardFrom = std::max(s->heardFrom, double(s->previousFill));
@@ -133,10 +149,13 @@ void FillDevice(void*, Uint8* bytes, int len)
     s->previousFill = fillStart;
 }
 
-// Starts handing samples to the device from the position heard.
-void Activate(MusicStream& s)
+// Starts handing samples to the device from the position heard; `loop`
+// makes the play go round at the end from now on.
+void Activate(MusicStream& s, bool loop)
 {
     std::lock_guard<std::mutex> hold(device.lock);
+    if (loop)
+        s.looping = true;
     if (s.active)
         return;
     const Clock::time_point now = Clock::now();
@@ -167,24 +186,23 @@ int64_t HeardIndex(const MusicStream& s, bool* looping)
     return FileFrameIndex(s, Clock::now());
 }
 
-// Copies `frames` frames from `at` on, round the loop or silent past the end.
-void CopyFrames(const MusicStream& s, int64_t at, bool looping, int64_t frames, int16_t* out)
+struct HannWindow {
+    float weights[MUSIC_FFT_SIZE];
+    float sum = 0;  // divides the window's gain out of the magnitudes
+};
+
+// Built on the first spectrum asked for, then shared by every call.
+const HannWindow& TheHannWindow()
 {
-    const int64_t length = s.pcm.frames;
-    int64_t done = 0;
-    while (done < frames) {
-        if (at >= length) {
-            if (!looping)
-                break;
-            at = 0;
+    static const HannWindow window = [] {
+        HannWindow w;
+        for (uint32_t i = 0; i < MUSIC_FFT_SIZE; ++i) {
+            w.weights[i] = 0.5f - 0.5f * std::cos(2.0f * float(M_PI) * float(i) / float(MUSIC_FFT_SIZE));
+            w.sum += w.weights[i];
         }
-        int64_t n = std::min(frames - done, length - at);
-        memcpy(out + done * 2, s.pcm.samples.data() + at * 2, size_t(n) * 4);
-        done += n;
-        at += n;
-    }
-    if (done < frames)
-        memset(out + done * 2, 0, size_t(frames - done) * 4);
+        return w;
+    }();
+    return window;
 }
 
 void DetachStream(MusicStream* s)
@@ -269,6 +287,7 @@ void Music::Load(const char* path)
         return;
     }
     MusicStream* s = new MusicStream();
+    s->path = path;
     s->pcm = std::move(pcm);
     s->deviceless = !device.open;
     s->fft = kiss_fftr_alloc(int(MUSIC_FFT_SIZE), 0, nullptr, nullptr);
@@ -280,13 +299,12 @@ void Music::Load(const char* path)
     stream = s;
 }
 
+const char* Music::FilePath() const { return stream ? stream->path.c_str() : ""; }
+
 void Music::Play()
 {
-    if (stream) {
-        Activate(*stream);
-        std::lock_guard<std::mutex> hold(device.lock);
-        stream->looping = true;
-    }
+    if (stream)
+        Activate(*stream, true);
     playing = 1;
 }
 
@@ -334,7 +352,7 @@ void Music::Pause()
 void Music::Resume()
 {
     if (stream)
-        Activate(*stream);
+        Activate(*stream, false);
     playing = 1;
 }
 
@@ -349,8 +367,7 @@ uint32_t Music::GetLevel() const
     uint32_t peak[2] = {0, 0};
     for (uint32_t i = 0; i < MUSIC_LEVEL_FRAMES * 2; ++i)
         peak[i & 1] = std::max(peak[i & 1], uint32_t(std::abs(int(window[i]))));
-    const uint32_t level = peak[0] | (peak[1] << 16);
-    return ((level & 0xFFFF) + (level >> 16)) >> 1;
+    return (peak[0] + peak[1]) >> 1;
 }
 
 uint32_t Music::GetSpectrum(float* buffer, uint32_t count) const
@@ -362,18 +379,15 @@ uint32_t Music::GetSpectrum(float* buffer, uint32_t count) const
     static_assert(MUSIC_SPECTRUM_BINS == MUSIC_FFT_SIZE / 2);
     int16_t frames[MUSIC_FFT_SIZE * 2];
     CopyFrames(*stream, at, looping, MUSIC_FFT_SIZE, frames);
+    const HannWindow& hann = TheHannWindow();
     float time[MUSIC_FFT_SIZE];
-    float windowSum = 0;
-    for (uint32_t i = 0; i < MUSIC_FFT_SIZE; ++i) {
-        float hann = 0.5f - 0.5f * std::cos(2.0f * float(M_PI) * float(i) / float(MUSIC_FFT_SIZE));
-        windowSum += hann;
-        time[i] = hann * (float(frames[2 * i]) + float(frames[2 * i + 1])) / (2.0f * 32768.0f);
-    }
+    for (uint32_t i = 0; i < MUSIC_FFT_SIZE; ++i)
+        time[i] = hann.weights[i] * (float(frames[2 * i]) + float(frames[2 * i + 1])) / (2.0f * 32768.0f);
     kiss_fft_cpx bins[MUSIC_FFT_SIZE / 2 + 1];
     kiss_fftr(stream->fft, time, bins);
     const uint32_t n = std::min(count, uint32_t(MUSIC_SPECTRUM_BINS));
     for (uint32_t k = 0; k < n; ++k)
-        buffer[k] = 2.0f * std::hypot(bins[k].r, bins[k].i) / windowSum;
+        buffer[k] = 2.0f * std::hypot(bins[k].r, bins[k].i) / hann.sum;
     return n;
 }
 

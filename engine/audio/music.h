@@ -55,6 +55,8 @@ public:
     void SeekForward(float seconds);
 
     bool HasStream() const { return stream != nullptr; }
+    // The file the stream was loaded from, as the configuration named it; "" without a stream.
+    const char* FilePath() const;
 
     // With output disabled, Init opens no sound device and Load still
     // decodes; a playing stream then advances on the monotonic clock. For

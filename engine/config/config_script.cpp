@@ -229,14 +229,9 @@ static void RunLoad(Demo& demo, const ConfigLine& cl)
             ConfigError("script file name longer than 255 characters, ignored", nullptr);
             return;
         }
-        // A second SCRIPT releases the first; its events are dropped and the
-        // new script's first event (or none) becomes current.
-        delete demo.eventScript;
-        demo.eventScript = nullptr;
-        demo.currentEvent = ScriptEvent();
+        // LoadScript releases an earlier script and empties the current event.
         demo.LoadScript(cl.Arg(1));
-        if (demo.eventScript)
-            demo.eventScript->Next(&demo.currentEvent);
+        demo.eventScript->Next(&demo.currentEvent);
     }
 }
 

@@ -7,34 +7,42 @@
 
 static bool HasTrack(const Camera& camera) { return camera.samples && camera.sampleCount > 0; }
 
+// The two samples a frame position lies between and how far past the first.
+struct TrackPoint {
+    uint32_t index, next;
+    float t;
+};
+
+// Wraps `frame` (written back to the scene) and finds it on the track.
+static TrackPoint Locate(float& frame, uint32_t count)
+{
+    WrapFrame(frame, count);
+    uint32_t index = SampleIndex(frame, count);
+    return {index, NextSample(index, count), frame - float(index)};
+}
+
 float Camera::FieldOfViewAt(float& frame) const
 {
     if (!HasTrack(*this))
         return key.fieldOfView;
-    WrapFrame(frame, sampleCount);
-    uint32_t i0 = SampleIndex(frame, sampleCount);
-    uint32_t i1 = NextSample(i0, sampleCount);
-    float t = frame - float(i0);
-    float a = samples[i0].fieldOfView;
-    float b = samples[i1].fieldOfView;
-    return a + t * (b - a);  // no threshold: the angle always follows the position between samples
+    TrackPoint at = Locate(frame, sampleCount);
+    float a = samples[at.index].fieldOfView;
+    float b = samples[at.next].fieldOfView;
+    return a + at.t * (b - a);  // no threshold: the angle always follows the position between samples
 }
 
 void Camera::Apply(float& frame) const
 {
     CameraKey view = key;
     if (HasTrack(*this)) {
-        WrapFrame(frame, sampleCount);
-        uint32_t i0 = SampleIndex(frame, sampleCount);
-        uint32_t i1 = NextSample(i0, sampleCount);
-        float t = frame - float(i0);
-        view = samples[i0];
+        TrackPoint at = Locate(frame, sampleCount);
+        view = samples[at.index];
         // Within a tenth of a frame past a sample the camera sits on it.
-        if (t > 0.1f) {
-            const CameraKey& next = samples[i1];
+        if (at.t > 0.1f) {
+            const CameraKey& next = samples[at.next];
             for (int k = 0; k < 3; ++k) {
-                view.position[k] += t * (next.position[k] - view.position[k]);
-                view.target[k] += t * (next.target[k] - view.target[k]);
+                view.position[k] += at.t * (next.position[k] - view.position[k]);
+                view.target[k] += at.t * (next.target[k] - view.target[k]);
             }
         }
     }

@@ -47,6 +47,19 @@ void LinkCorners(GeomObject& object)
     }
 }
 
+// How many corners of the mesh's faces name each vertex, after LinkCorners
+// (a corner named twice counts twice); empty without vertices.
+std::vector<uint32_t> CornerUses(const GeomObject& object)
+{
+    std::vector<uint32_t> uses(object.vertices ? object.vertexCount : 0, 0);
+    if (object.vertices && object.faces)
+        for (uint32_t i = 0; i < object.faceCount; ++i)
+            for (const MeshVertex* v : object.faces[i].vertexPtr)
+                if (v)
+                    ++uses[uint32_t(v - object.vertices)];
+    return uses;
+}
+
 // Allocates every vertex's list with room for its faceUseCount entries and
 // appends the normal of each face at each of its corners. An append never
 // goes past a list's room, whatever the counts say.
@@ -95,6 +108,19 @@ void BakeTexCoords(GeomObject& object)
     }
 }
 
+// Frees one of the object's arrays if it was created; true when it was.
+template <typename T>
+bool FreeArray(T*& array, uint32_t& count, uint8_t& ready)
+{
+    if (!ready)
+        return false;
+    delete[] array;
+    array = nullptr;
+    count = 0;
+    ready = 0;
+    return true;
+}
+
 }  // namespace
 
 void GeomObject::CenterOnBounds()
@@ -123,15 +149,9 @@ void GeomObject::PrepareMesh()
 {
     LinkCorners(*this);
     SetTextured(*this);
-    if (vertices) {
-        for (uint32_t i = 0; i < vertexCount; ++i)
-            vertices[i].faceUseCount = 0;
-        if (faces)
-            for (uint32_t i = 0; i < faceCount; ++i)
-                for (int k = 0; k < 3; ++k)
-                    if (MeshVertex* v = faces[i].vertexPtr[k])
-                        ++v->faceUseCount;  // a corner named twice counts twice
-    }
+    std::vector<uint32_t> uses = CornerUses(*this);
+    for (uint32_t i = 0; i < uses.size(); ++i)
+        vertices[i].faceUseCount = uses[i];
     FillFaceNormalLists(*this);
     BakeTexCoords(*this);
     // The vertex normals stay as the scene file gave them.
@@ -141,19 +161,12 @@ void GeomObject::PrepareStoredMesh()
 {
     LinkCorners(*this);
     SetTextured(*this);
-    if (vertices) {
-        // The stored counts size the lists, but never beyond the corners that
-        // really name a vertex: a damaged count can neither overrun a list
-        // nor ask for an absurd allocation. faceUseCount stays the capacity.
-        std::vector<uint32_t> uses(vertexCount, 0);
-        if (faces)
-            for (uint32_t i = 0; i < faceCount; ++i)
-                for (int k = 0; k < 3; ++k)
-                    if (faces[i].vertexPtr[k])
-                        ++uses[uint32_t(faces[i].vertexPtr[k] - vertices)];
-        for (uint32_t i = 0; i < vertexCount; ++i)
-            vertices[i].faceUseCount = std::min(vertices[i].faceUseCount, uses[i]);
-    }
+    // The stored counts size the lists, but never beyond the corners that
+    // really name a vertex: a damaged count can neither overrun a list nor
+    // ask for an absurd allocation. faceUseCount stays the capacity.
+    std::vector<uint32_t> uses = CornerUses(*this);
+    for (uint32_t i = 0; i < uses.size(); ++i)
+        vertices[i].faceUseCount = std::min(vertices[i].faceUseCount, uses[i]);
     FillFaceNormalLists(*this);
     BakeTexCoords(*this);
     AverageVertexNormals();
@@ -225,19 +238,12 @@ void GeomObject::AverageVertexNormals()
 
 bool GeomObject::Release()
 {
-    bool released = false;
-    if (verticesReady) {
-        if (vertices)
-            for (uint32_t i = 0; i < vertexCount; ++i) {
-                delete[] vertices[i].faceNormals;
-                vertices[i].faceNormals = nullptr;
-            }
-        delete[] vertices;
-        vertices = nullptr;
-        vertexCount = 0;
-        verticesReady = 0;
-        released = true;
-    }
+    if (verticesReady && vertices)
+        for (uint32_t i = 0; i < vertexCount; ++i) {
+            delete[] vertices[i].faceNormals;
+            vertices[i].faceNormals = nullptr;
+        }
+    bool released = FreeArray(vertices, vertexCount, verticesReady);
     // The saved copy shares the lists freed above and owns nothing else. It
     // goes even when the object never had a vertex array: every object is
     // saved at load, empty ones included.
@@ -247,26 +253,8 @@ bool GeomObject::Release()
         verticesSaved = 0;
         released = true;
     }
-    if (texVerticesReady) {
-        delete[] texVertices;
-        texVertices = nullptr;
-        texVertexCount = 0;
-        texVerticesReady = 0;
-        released = true;
-    }
-    if (facesReady) {
-        delete[] faces;
-        faces = nullptr;
-        faceCount = 0;
-        facesReady = 0;
-        released = true;
-    }
-    if (texFacesReady) {
-        delete[] texFaces;
-        texFaces = nullptr;
-        texFaceCount = 0;
-        texFacesReady = 0;
-        released = true;
-    }
+    released |= FreeArray(texVertices, texVertexCount, texVerticesReady);
+    released |= FreeArray(faces, faceCount, facesReady);
+    released |= FreeArray(texFaces, texFaceCount, texFacesReady);
     return released;
 }

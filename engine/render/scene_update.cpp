@@ -25,6 +25,8 @@ void Scene::Update()
     frameTimeMs = float(clock.ElapsedMs());
     if (info.frameSpeed == 0)
         return;  // frozen: the clock keeps running and nothing moves
+    // Read again right before the reset, so the time counted ends where the
+    // next update's begins.
     frameTimeMs = float(clock.ElapsedMs());
     clock.Reset();
     for (uint32_t i = 0; i < objectCount; ++i)

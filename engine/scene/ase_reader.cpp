@@ -158,8 +158,6 @@ bool AseReader::Open(const char* fileName)
     Close();
     if (!mapped.Open(fileName))
         return false;
-    text = mapped.Data();
-    textSize = mapped.Size();
     Rewind();
     return true;
 }
@@ -167,18 +165,16 @@ bool AseReader::Open(const char* fileName)
 void AseReader::Close()
 {
     mapped.Close();
-    text = nullptr;
-    textSize = 0;
     Rewind();
 }
 
 uint32_t AseReader::BoundedCount(int32_t count) const
 {
     uint32_t n = uint32_t(count);  // a negative count is a huge one
-    size_t most = textSize / MIN_ENTRY_BYTES;
+    size_t most = mapped.Size() / MIN_ENTRY_BYTES;
     if (n > most) {
         LogFormat("]> ** AVISO ** Cuenta %d imposible en un fichero de %zu bytes: se reduce a %zu.\n", count,
-                  textSize, most);
+                  mapped.Size(), most);
         return uint32_t(most);
     }
     return n;
@@ -208,9 +204,8 @@ void AseReader::Read(const char* fileName, Scene* scene)
         ExitDemo(EXIT_MISSING_FILE);
     }
 
-    CountNodes(scene);
+    CountNodes(scene);  // works on the text, not on the reading position
 
-    Rewind();
     for (;;) {
         std::string_view token = file.Token();
         if (token.empty())
@@ -245,7 +240,8 @@ void AseReader::CountNodes(Scene* scene)
     // are cut into pieces of MAX_TOKEN) and a blank or the end follows it.
     static const std::string_view keys[3] = {"*GEOMOBJECT"sv, "*CAMERAOBJECT"sv, "*LIGHTOBJECT"sv};
     uint32_t found[3] = {0, 0, 0};
-    const char* end = text + textSize;
+    const char* text = mapped.Data();
+    const char* end = text + mapped.Size();
     const char* runFrom = text;     // a run of non-blanks known to start here...
     const char* runKnownTo = text;  // ...and to go on without a blank up to here
     for (const char* p = text; p < end;) {

@@ -51,12 +51,10 @@ public:
     AseReader& operator=(const AseReader&) = delete;
 
 private:
-    MappedFile mapped;
-    const char* text = nullptr;
-    size_t textSize = 0;
-    AseScanner file;  // the reading position
+    MappedFile mapped;  // the text
+    AseScanner file;    // the reading position
 
-    void Rewind() { file = text ? AseScanner(text, text + textSize) : AseScanner(); }
+    void Rewind() { file = mapped.Data() ? AseScanner(mapped.Data(), mapped.Data() + mapped.Size()) : AseScanner(); }
     // A count read from the file, bounded by what the text could possibly hold.
     uint32_t BoundedCount(int32_t count) const;
     // Track length for cameras and lights: lastFrame + 1 slots, within limits.

@@ -40,10 +40,10 @@ uint32_t Demo::LoadAseScene(const char* fileName, const char* sceneName)
     scene->LoadTextures();
     scene->LinkMaterials();  // the mesh preparation needs `material`
     scene->SetClearBackground(true);
-    for (uint32_t i = 0; i < scene->objectCount; ++i)
+    for (uint32_t i = 0; i < scene->objectCount; ++i) {
         scene->objects[i].PrepareMesh();
-    for (uint32_t i = 0; i < scene->objectCount; ++i)
         scene->objects[i].SaveVertices();
+    }
 
     scenes[sceneCount] = scene;
     return ++sceneCount;

@@ -73,6 +73,35 @@ T CheckedFetch(const T* array, uint8_t ready, uint32_t count, uint32_t index, co
     return array[index];
 }
 
+// A scene vector is created once: a second creation shows its box and keeps
+// the first array. True when the vector was created.
+template <class T>
+bool InitOnce(T*& array, uint32_t& count, uint8_t& ready, uint32_t n, const char* alreadyText)
+{
+    if (ready) {
+        ShowMessageBox("Atencion", alreadyText);
+        return false;
+    }
+    array = NewArray<T>(n, count);
+    ready = 1;
+    return true;
+}
+
+// Frees a scene vector and what its elements own; true when it was ready.
+template <class T, class FreeElement>
+bool Drop(T*& array, uint32_t& count, uint8_t& ready, FreeElement freeElement)
+{
+    if (!ready)
+        return false;
+    for (uint32_t i = 0; array && i < count; ++i)
+        freeElement(array[i]);
+    delete[] array;
+    array = nullptr;
+    count = 0;
+    ready = 0;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- records
@@ -250,44 +279,25 @@ Scene::~Scene()
 
 void Scene::InitObjects(uint32_t count)
 {
-    if (objectsReady) {
-        ShowMessageBox("Atencion", "Vector de objetos ya iniciado para esta escena.");
-        return;
+    if (InitOnce(objects, objectCount, objectsReady, count, "Vector de objetos ya iniciado para esta escena.")) {
+        translucentStart = objectCount;
+        opaqueCount = 0;
     }
-    objects = NewArray<GeomObject>(count, objectCount);
-    objectsReady = 1;
-    translucentStart = objectCount;
-    opaqueCount = 0;
 }
 
 void Scene::InitMaterials(uint32_t count)
 {
-    if (materialsReady) {
-        ShowMessageBox("Atencion", "Vector de materiales ya iniciado para esta escena.");
-        return;
-    }
-    materials = NewArray<Material>(count, materialCount);
-    materialsReady = 1;
+    InitOnce(materials, materialCount, materialsReady, count, "Vector de materiales ya iniciado para esta escena.");
 }
 
 void Scene::InitCameras(uint32_t count)
 {
-    if (camerasReady) {
-        ShowMessageBox("Atencion", "Vector de camaras iniciado para esta escena.");
-        return;
-    }
-    cameras = NewArray<Camera>(count, cameraCount);
-    camerasReady = 1;
+    InitOnce(cameras, cameraCount, camerasReady, count, "Vector de camaras iniciado para esta escena.");
 }
 
 void Scene::InitLights(uint32_t count)
 {
-    if (lightsReady) {
-        ShowMessageBox("Atencion", "Vector de luces iniciado para esta escena.");
-        return;
-    }
-    lights = NewArray<Light>(count, lightCount);
-    lightsReady = 1;
+    InitOnce(lights, lightCount, lightsReady, count, "Vector de luces iniciado para esta escena.");
 }
 
 // The material an object refers to, or null when the reference is not an
@@ -350,40 +360,9 @@ void Scene::LinkMaterials()
 // GL textures named by materials and lights live on with the GL context.
 bool Scene::Unload()
 {
-    bool any = false;
-    if (objectsReady) {
-        for (uint32_t i = 0; objects && i < objectCount; ++i)
-            objects[i].Release();
-        delete[] objects;
-        objects = nullptr;
-        objectCount = 0;
-        objectsReady = 0;
-        any = true;
-    }
-    if (materialsReady) {
-        delete[] materials;
-        materials = nullptr;
-        materialCount = 0;
-        materialsReady = 0;
-        any = true;
-    }
-    if (camerasReady) {
-        for (uint32_t i = 0; cameras && i < cameraCount; ++i)
-            delete[] cameras[i].samples;
-        delete[] cameras;
-        cameras = nullptr;
-        cameraCount = 0;
-        camerasReady = 0;
-        any = true;
-    }
-    if (lightsReady) {
-        for (uint32_t i = 0; lights && i < lightCount; ++i)
-            delete[] lights[i].samples;
-        delete[] lights;
-        lights = nullptr;
-        lightCount = 0;
-        lightsReady = 0;
-        any = true;
-    }
+    bool any = Drop(objects, objectCount, objectsReady, [](GeomObject& o) { o.Release(); });
+    any |= Drop(materials, materialCount, materialsReady, [](Material&) {});
+    any |= Drop(cameras, cameraCount, camerasReady, [](Camera& c) { delete[] c.samples; });
+    any |= Drop(lights, lightCount, lightsReady, [](Light& l) { delete[] l.samples; });
     return any;
 }

@@ -117,8 +117,6 @@ void ApplyToken(int position, const char* token, ScriptEvent* e)
     }
 }
 
-bool Timed(const ScriptEvent& e) { return (e.fieldsSet & EVENT_HAS_TIME) && !std::isnan(e.time); }
-
 // True when the file is not empty and its last byte is no line end.
 bool EndsWithoutLineEnd(const char* path)
 {
@@ -214,7 +212,7 @@ void EventScript::Sort()
     // Stable, so events of equal time fire in file order. Events without a
     // readable time go first: they fire nothing and must hold up nothing.
     std::stable_sort(events, events + count, [](const ScriptEvent& a, const ScriptEvent& b) {
-        bool ta = Timed(a), tb = Timed(b);
+        bool ta = a.Has(EVENT_HAS_TIME), tb = b.Has(EVENT_HAS_TIME);  // a read time is never NaN
         if (ta != tb)
             return !ta;
         return ta && a.time < b.time;

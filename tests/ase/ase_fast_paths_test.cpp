@@ -4,6 +4,7 @@
 #include "platform/mapped_file.h"
 #include "scene/ase_reader.h"
 #include "scene/ase_scanner.h"
+#include "scan_agreement.h"
 #include "scene/scene.h"
 #include "support/test_support.h"
 
@@ -14,39 +15,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-struct Scan {
-    bool ok;
-    long used;
-    float f;
-    int32_t i;
-};
-
-Scan WithCLibrary(const std::string& text, bool asInt)
-{
-    std::string copy = text;
-    FILE* f = fmemopen(copy.data(), copy.size(), "r");
-    Scan r{false, 0, -1.0f, -1};
-    if (!f)
-        return r;
-    r.ok = (asInt ? fscanf(f, "%d", &r.i) : fscanf(f, "%f", &r.f)) == 1;
-    r.used = ftell(f);
-    fclose(f);
-    return r;
-}
-
-Scan WithScanner(const std::string& text, bool asInt)
-{
-    AseScanner s(text.data(), text.data() + text.size());
-    Scan r{false, 0, -1.0f, -1};
-    r.ok = asInt ? s.ScanInt(&r.i) : s.ScanFloat(&r.f);
-    r.used = long(s.Offset(text.data()));
-    return r;
-}
-
-}  // namespace
 
 // Numbers in the forms the inline paths take or turn down, with the text
 // going on for long after them or ending 0 to 8 characters after them.
@@ -64,19 +32,8 @@ TEST(AseFastPaths, NumbersAgreeWithTheCLibraryWhateverFollows)
             texts.push_back(std::string("\t") + number + tail + far + "x");
         for (size_t left = 0; left <= 8; ++left)
             texts.push_back(std::string(40, ' ') + number + std::string(left, ' '));
-        for (const std::string& text : texts) {
-            SCOPED_TRACE("[" + text + "]");
-            for (int asInt = 0; asInt < 2; ++asInt) {
-                Scan c = WithCLibrary(text, asInt);
-                Scan s = WithScanner(text, asInt);
-                EXPECT_EQ(s.ok, c.ok) << (asInt ? "%d" : "%f");
-                EXPECT_EQ(s.used, c.used) << (asInt ? "%d" : "%f");
-                if (asInt)
-                    EXPECT_EQ(s.i, c.i);
-                else
-                    EXPECT_EQ(0, memcmp(&s.f, &c.f, sizeof s.f)) << s.f << " " << c.f;
-            }
-        }
+        for (const std::string& text : texts)
+            ExpectScansAgree(text);
     }
 }
 

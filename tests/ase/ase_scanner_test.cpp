@@ -1,3 +1,4 @@
+#include "scan_agreement.h"
 #include "scene/ase_scanner.h"
 
 #include <gtest/gtest.h>
@@ -92,27 +93,8 @@ TEST(AseScanner, AgreesWithTheCLibraryOnWellFormedNumbers)
                              "7", "-12", "2147483647", "-2147483648", ".25", "25.", "0x1.8p1", "inf", "-nan"};
     const char* tails[] = {"", " 1", "\t-2.5\n", "}", ":\tA:", ",x", "#IND00", "*KEY"};
     for (const char* number : numbers) {
-        for (const char* tail : tails) {
-            std::string text = std::string("  ") + number + tail;
-            SCOPED_TRACE(text);
-            for (int asInt = 0; asInt < 2; ++asInt) {
-                FILE* f = fmemopen(text.data(), text.size(), "r");
-                ASSERT_NE(f, nullptr);
-                float cf = -1.0f, sf = -1.0f;
-                int ci = -1, si = -1;
-                int got = asInt ? fscanf(f, "%d", &ci) : fscanf(f, "%f", &cf);
-                long used = ftell(f);
-                fclose(f);
-                AseScanner s(text.data(), text.data() + text.size());
-                bool ok = asInt ? s.ScanInt(&si) : s.ScanFloat(&sf);
-                EXPECT_EQ(ok, got == 1) << (asInt ? "%d" : "%f");
-                EXPECT_EQ(long(s.Offset(text.data())), used) << (asInt ? "%d" : "%f");
-                if (asInt)
-                    EXPECT_EQ(si, ci);
-                else
-                    EXPECT_EQ(0, memcmp(&sf, &cf, sizeof sf)) << sf << " " << cf;
-            }
-        }
+        for (const char* tail : tails)
+            ExpectScansAgree(std::string("  ") + number + tail);
     }
 }
 

@@ -288,6 +288,27 @@ TEST(Capture, FrameWritesOneStillAtTheNearestFrame)
     }
 }
 
+TEST(Capture, RowsOfAnOddWidthStayInPlace)
+{
+    // 161 pixels of 3 bytes make rows padded to 4 bytes in the bitmap: a
+    // row read at the wrong stride shears the picture and turns its colours.
+    Production p(0, kScript);
+    p.spec.width = 161;
+    p.spec.height = 121;
+    WriteProduction(p.dir, p.spec);
+    std::string err;
+    ASSERT_EQ(p.Capture("--frame 1.6 --out odd", &err), 0) << err;
+    Image image = LoadPng(p.dir.File("odd/000096.png"));
+    ASSERT_EQ(image.width, 161);
+    ASSERT_EQ(image.height, 121);
+    for (int y : {0, 60, 120})
+        for (int x : {0, 160}) {
+            Pixel c = image.At(x, y);
+            EXPECT_TRUE(IsSceneBackground(c)) << x << "," << y << ": " << c.r << "," << c.g << "," << c.b;
+        }
+    EXPECT_TRUE(IsRed(image.At(80, 60)));
+}
+
 TEST(Capture, BadRequestsFailWithAMessage)
 {
     Production p(1.0, "0.0 SCENE placa FX_SHOW\n");

@@ -28,8 +28,10 @@ struct BuiltObject {
         for (uint32_t i = 0; i < corners.size(); ++i) {
             MeshFace f;
             for (int k = 0; k < 3; ++k) {
+                uint32_t index = uint32_t(corners[i][k]);
                 f.vertexIndex[k] = corners[i][k];
-                f.vertexPtr[k] = object.VertexAddress(uint32_t(corners[i][k]));  // unchecked, like the readers
+                // Null past the end, like the readers: no pointer is formed outside the array.
+                f.vertexPtr[k] = index < object.VertexCount() ? object.VertexAddress(index) : nullptr;
             }
             object.SetFace(i, f);
         }
@@ -48,8 +50,9 @@ struct BuiltObject {
         for (uint32_t i = 0; i < corners.size(); ++i) {
             TexFace f;
             for (int k = 0; k < 3; ++k) {
+                uint32_t index = uint32_t(corners[i][k]);
                 f.vertexIndex[k] = corners[i][k];
-                f.vertexPtr[k] = object.TexVertexAddress(uint32_t(corners[i][k]));
+                f.vertexPtr[k] = index < object.TexVertexCount() ? object.TexVertexAddress(index) : nullptr;
             }
             object.SetTexFace(i, f);
         }

@@ -575,14 +575,18 @@ TEST(SceneModel, SecondMeshArrayCreationNeitherLeaksNorDangles)
     o.InitFaces(1);
     o.InitTexVertices(3);
     o.InitTexFaces(1);
-    for (uint32_t v = 0; v < 3; ++v) {
-        MeshVertex mv;
-        mv.faceUseCount = 1;
-        mv.faceNormals = new float*[1];
-        mv.faceNormals[0] = o.faces[0].normal;
-        mv.faceNormalFill = 1;
-        o.SetVertex(v, mv);
-    }
+    // Vertices 0..count-1, each listing face 0's normal.
+    auto listFaceZero = [&o](uint32_t count) {
+        for (uint32_t v = 0; v < count; ++v) {
+            MeshVertex mv;
+            mv.faceUseCount = 1;
+            mv.faceNormals = new float*[1];
+            mv.faceNormals[0] = o.faces[0].normal;
+            mv.faceNormalFill = 1;
+            o.SetVertex(v, mv);
+        }
+    };
+    listFaceZero(3);
     MeshFace f;
     TexFace tf;
     f.vertexIndex[0] = 0, f.vertexIndex[1] = 1, f.vertexIndex[2] = 2;
@@ -601,14 +605,7 @@ TEST(SceneModel, SecondMeshArrayCreationNeitherLeaksNorDangles)
     EXPECT_EQ(o.faces[0].vertexPtr[2], nullptr);
 
     // Fresh vertices with lists pointing at the face, then new faces.
-    for (uint32_t v = 0; v < 2; ++v) {
-        MeshVertex mv;
-        mv.faceUseCount = 1;
-        mv.faceNormals = new float*[1];
-        mv.faceNormals[0] = o.faces[0].normal;
-        mv.faceNormalFill = 1;
-        o.SetVertex(v, mv);
-    }
+    listFaceZero(2);
     o.InitFaces(4);
     EXPECT_EQ(o.FaceCount(), 4u);
     for (uint32_t v = 0; v < 2; ++v) {

@@ -28,11 +28,9 @@ namespace fs = std::filesystem;
 
 static Demo demo;
 
-static const uint32_t kStopFields = EVENT_HAS_TIME | EVENT_HAS_KIND | EVENT_HAS_FX;
-
 static bool IsDemoStop(const ScriptEvent& e)
 {
-    return (e.fieldsSet & kStopFields) == kStopFields && e.targetKind == TARGET_DEMO && e.fxCode == FX_STOP;
+    return e.Has(EVENT_HAS_TIME | EVENT_HAS_KIND | EVENT_HAS_FX) && e.targetKind == TARGET_DEMO && e.fxCode == FX_STOP;
 }
 
 // The first FX_STOP for DEMO in firing order, if the script has one.
@@ -184,7 +182,6 @@ int main(int argc, char** argv)
     uint64_t written = 0;
     uint64_t firstWritten = 0;
     uint64_t lastWritten = 0;
-    bool stopped = false;
     bool interrupted = false;
     uint64_t frame = 0;
     for (;; ++frame) {
@@ -202,8 +199,7 @@ int main(int argc, char** argv)
         Progress(realClock, frame, options.fps, frame + 1, written, false);
         if (quit) {
             // FX_STOP stays the current event when it fires.
-            stopped = IsDemoStop(demo.currentEvent) && TimelineNow(demo) >= demo.currentEvent.time;
-            interrupted = !stopped;
+            interrupted = !(IsDemoStop(demo.currentEvent) && TimelineNow(demo) >= demo.currentEvent.time);
             break;
         }
         if (frame == range.last)
@@ -228,7 +224,7 @@ int main(int argc, char** argv)
 
     const std::string wavPath = options.outDir + "/music.wav";
     if (hasMusic) {
-        if (!WriteMusicWav(scan.soundPath.c_str(), firstWritten, lastWritten, options.fps, wavPath, &error))
+        if (!WriteMusicWav(demo.music->FilePath(), firstWritten, lastWritten, options.fps, wavPath, &error))
             return Fail(error);
     }
 

@@ -16,6 +16,8 @@ uint64_t FrameStartSample(uint64_t frame, uint32_t sampleRate, uint32_t fps)
 
 static short ToPcm16(float f)
 {
+    if (std::isnan(f))  // a broken stream: silence, as the player sounds it
+        return 0;
     // Decoded 16-bit sources come back as s / 32768, so this is exact for them.
     float scaled = std::nearbyint(f * 32768.0f);
     return short(std::clamp(scaled, -32768.0f, 32767.0f));

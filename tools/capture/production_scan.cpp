@@ -32,8 +32,6 @@ ProductionScan ScanProduction(const char* configPath)
                 scan.maxWidth = uint32_t(w);
             if (h > long(scan.maxHeight) && h < 65536)
                 scan.maxHeight = uint32_t(h);
-        } else if (strcasecmp(cl.object, "SOUND") == 0) {
-            scan.soundPath = cl.Arg(1);
         }
     }
     return scan;
