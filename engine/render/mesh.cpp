@@ -14,6 +14,7 @@
 //    is not baked, and drawing gives that corner texture coordinates (0, 0).
 //    Faces past the last texture face have no texture corners at all.
 #include "scene/scene.h"
+#include "scene/scene_arrays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ namespace {
 bool InRange(int32_t index, uint32_t count) { return uint32_t(index) < count; }
 
 // Rebuilds the corner addresses from the indices (see the note above).
-void LinkCorners(GeomObject& object)
+void LinkPreparedCorners(GeomObject& object)
 {
     if (object.faces) {
         for (uint32_t i = 0; i < object.faceCount; ++i) {
@@ -47,7 +48,7 @@ void LinkCorners(GeomObject& object)
     }
 }
 
-// How many corners of the mesh's faces name each vertex, after LinkCorners
+// How many corners of the mesh's faces name each vertex, after LinkPreparedCorners
 // (a corner named twice counts twice); empty without vertices.
 std::vector<uint32_t> CornerUses(const GeomObject& object)
 {
@@ -108,19 +109,6 @@ void BakeTexCoords(GeomObject& object)
     }
 }
 
-// Frees one of the object's arrays if it was created; true when it was.
-template <typename T>
-bool FreeArray(T*& array, uint32_t& count, uint8_t& ready)
-{
-    if (!ready)
-        return false;
-    delete[] array;
-    array = nullptr;
-    count = 0;
-    ready = 0;
-    return true;
-}
-
 }  // namespace
 
 void GeomObject::CenterOnBounds()
@@ -147,7 +135,7 @@ void GeomObject::CenterOnBounds()
 
 void GeomObject::PrepareMesh()
 {
-    LinkCorners(*this);
+    LinkPreparedCorners(*this);
     SetTextured(*this);
     std::vector<uint32_t> uses = CornerUses(*this);
     for (uint32_t i = 0; i < uses.size(); ++i)
@@ -159,7 +147,7 @@ void GeomObject::PrepareMesh()
 
 void GeomObject::PrepareStoredMesh()
 {
-    LinkCorners(*this);
+    LinkPreparedCorners(*this);
     SetTextured(*this);
     // The stored counts size the lists, but never beyond the corners that
     // really name a vertex: a damaged count can neither overrun a list nor
@@ -238,12 +226,8 @@ void GeomObject::AverageVertexNormals()
 
 bool GeomObject::Release()
 {
-    if (verticesReady && vertices)
-        for (uint32_t i = 0; i < vertexCount; ++i) {
-            delete[] vertices[i].faceNormals;
-            vertices[i].faceNormals = nullptr;
-        }
-    bool released = FreeArray(vertices, vertexCount, verticesReady);
+    bool released = FreeCheckedArray(vertices, vertexCount, verticesReady,
+                                     [](MeshVertex& v) { delete[] v.faceNormals; });
     // The saved copy shares the lists freed above and owns nothing else. It
     // goes even when the object never had a vertex array: every object is
     // saved at load, empty ones included.
@@ -253,8 +237,8 @@ bool GeomObject::Release()
         verticesSaved = 0;
         released = true;
     }
-    released |= FreeArray(texVertices, texVertexCount, texVerticesReady);
-    released |= FreeArray(faces, faceCount, facesReady);
-    released |= FreeArray(texFaces, texFaceCount, texFacesReady);
+    released |= FreeCheckedArray(texVertices, texVertexCount, texVerticesReady);
+    released |= FreeCheckedArray(faces, faceCount, facesReady);
+    released |= FreeCheckedArray(texFaces, texFaceCount, texFacesReady);
     return released;
 }

@@ -2,6 +2,7 @@
 #include "core/demo.h"
 #include "platform/message_box.h"
 #include "scene/scene.h"
+#include "scene/scene_arrays.h"
 
 #include <cstring>
 #include <new>
@@ -87,21 +88,6 @@ bool InitOnce(T*& array, uint32_t& count, uint8_t& ready, uint32_t n, const char
     return true;
 }
 
-// Frees a scene vector and what its elements own; true when it was ready.
-template <class T, class FreeElement>
-bool Drop(T*& array, uint32_t& count, uint8_t& ready, FreeElement freeElement)
-{
-    if (!ready)
-        return false;
-    for (uint32_t i = 0; array && i < count; ++i)
-        freeElement(array[i]);
-    delete[] array;
-    array = nullptr;
-    count = 0;
-    ready = 0;
-    return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- records
@@ -164,11 +150,7 @@ void GeomObject::InitVertices(uint32_t count)
     }
     vertices = NewArray<MeshVertex>(count, vertexCount);
     verticesReady = 1;
-    for (uint32_t f = 0; faces && f < faceCount; ++f)
-        for (int k = 0; k < 3; ++k) {
-            uint32_t index = uint32_t(faces[f].vertexIndex[k]);
-            faces[f].vertexPtr[k] = index < vertexCount ? &vertices[index] : nullptr;
-        }
+    LinkCorners(faces, faceCount, vertices, vertexCount);
 }
 
 void GeomObject::InitFaces(uint32_t count)
@@ -202,11 +184,7 @@ void GeomObject::InitTexVertices(uint32_t count)
     }
     texVertices = NewArray<TexVertex>(count, texVertexCount);
     texVerticesReady = 1;
-    for (uint32_t f = 0; texFaces && f < texFaceCount; ++f)
-        for (int k = 0; k < 3; ++k) {
-            uint32_t index = uint32_t(texFaces[f].vertexIndex[k]);
-            texFaces[f].vertexPtr[k] = index < texVertexCount ? &texVertices[index] : nullptr;
-        }
+    LinkCorners(texFaces, texFaceCount, texVertices, texVertexCount);
 }
 
 void GeomObject::InitTexFaces(uint32_t count)
@@ -360,9 +338,9 @@ void Scene::LinkMaterials()
 // GL textures named by materials and lights live on with the GL context.
 bool Scene::Unload()
 {
-    bool any = Drop(objects, objectCount, objectsReady, [](GeomObject& o) { o.Release(); });
-    any |= Drop(materials, materialCount, materialsReady, [](Material&) {});
-    any |= Drop(cameras, cameraCount, camerasReady, [](Camera& c) { delete[] c.samples; });
-    any |= Drop(lights, lightCount, lightsReady, [](Light& l) { delete[] l.samples; });
+    bool any = FreeCheckedArray(objects, objectCount, objectsReady, [](GeomObject& o) { o.Release(); });
+    any |= FreeCheckedArray(materials, materialCount, materialsReady);
+    any |= FreeCheckedArray(cameras, cameraCount, camerasReady, [](Camera& c) { delete[] c.samples; });
+    any |= FreeCheckedArray(lights, lightCount, lightsReady, [](Light& l) { delete[] l.samples; });
     return any;
 }
