@@ -1,4 +1,5 @@
 // tesmar: plays the production in the working directory. Takes no options.
+#include "config/config.h"
 #include "core/demo.h"
 
 static Demo demo;
@@ -6,7 +7,7 @@ static Demo demo;
 int main(int, char**)
 {
     Demo::active = &demo;
-    demo.Startup();
+    StartDemo(demo);
     demo.RunFrameLoop();
     demo.Shutdown();
     return 0;

@@ -7,6 +7,7 @@ set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
 ./scripts/install-deps.sh
+./scripts/check-layers.sh
 ./scripts/build.sh
 ASAN=1 ./scripts/build.sh
 

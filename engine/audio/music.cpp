@@ -2,6 +2,7 @@
 
 #include "audio/music_convert.h"
 #include "audio/music_decoder.h"
+#include "platform/clock.h"
 #include "platform/message_box.h"
 
 #include <SDL/SDL.h>
@@ -17,6 +18,12 @@
 #include <string>
 
 using Clock = std::chrono::steady_clock;
+
+// Seconds on the clock a stream's position advances by. A stream the device
+// plays follows the device, timed by the monotonic clock (the device thread
+// reads it too). A stream without a device follows the installed time source
+// alone, which is the frame clock when a capture installs one.
+static double DeviceSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
 struct MusicStream {
     std::string path;         // the file as the configuration named it
@@ -34,7 +41,7 @@ struct MusicStream {
     // begun to sound.
     double heardFrom = 0;
     int64_t heardLimit = 0;
-    Clock::time_point heardAt;
+    double heardAt = 0;  // seconds on the stream's clock (StreamNow)
 
     ~MusicStream()
     {
@@ -64,7 +71,9 @@ const char* const kErrorText = "ERROR!";
 
 // Everything below that touches the guarded fields runs with device.lock held.
 
-void Restart(MusicStream& s, int64_t frame, Clock::time_point now)
+double StreamNow(const MusicStream& s) { return s.deviceless ? TimeSourceSeconds() : DeviceSeconds(); }
+
+void Restart(MusicStream& s, int64_t frame, double now)
 {
     s.cursor = frame;
     s.previousFill = frame;
@@ -74,11 +83,11 @@ void Restart(MusicStream& s, int64_t frame, Clock::time_point now)
 }
 
 // The frame being heard, not wrapped at the loop point.
-double HeardFrame(const MusicStream& s, Clock::time_point now)
+double HeardFrame(const MusicStream& s, double now)
 {
     double frame = s.heardFrom;
     if (s.active) {
-        double elapsed = std::chrono::duration<double>(now - s.heardAt).count();
+        double elapsed = now - s.heardAt;
         if (elapsed > 0)
             frame += elapsed * kRate;
         if (!s.deviceless)
@@ -90,7 +99,7 @@ double HeardFrame(const MusicStream& s, Clock::time_point now)
 }
 
 // The frame being heard within the file: 0 <= frame <= frames.
-double FileFrame(const MusicStream& s, Clock::time_point now)
+double FileFrame(const MusicStream& s, double now)
 {
     double frame = HeardFrame(s, now);
     if (s.looping)
@@ -98,7 +107,7 @@ double FileFrame(const MusicStream& s, Clock::time_point now)
     return std::clamp(frame, 0.0, double(s.pcm.frames));
 }
 
-int64_t FileFrameIndex(const MusicStream& s, Clock::time_point now)
+int64_t FileFrameIndex(const MusicStream& s, double now)
 {
     return std::min(int64_t(FileFrame(s, now)), s.pcm.frames);
 }
@@ -132,7 +141,7 @@ void FillDevice(void*, Uint8* bytes, int len)
         memset(bytes, 0, size_t(len));
         return;
     }
-    const Clock::time_point now = Clock::now();
+    const double now = DeviceSeconds();
     const int64_t frames = len / 4;
     const int64_t length = s->pcm.frames;
     const int64_t fillStart = s->cursor;
@@ -158,7 +167,7 @@ void Activate(MusicStream& s, bool loop)
         s.looping = true;
     if (s.active)
         return;
-    const Clock::time_point now = Clock::now();
+    const double now = StreamNow(s);
     Restart(s, FileFrameIndex(s, now), now);
     s.active = true;
 }
@@ -168,7 +177,7 @@ void SeekBy(MusicStream* s, float seconds)
     if (!s || !std::isfinite(seconds))
         return;
     std::lock_guard<std::mutex> hold(device.lock);
-    const Clock::time_point now = Clock::now();
+    const double now = StreamNow(*s);
     const double length = double(s->pcm.frames);
     double target = FileFrame(*s, now) + double(seconds) * kRate;
     if (target < 0)
@@ -183,7 +192,7 @@ int64_t HeardIndex(const MusicStream& s, bool* looping)
 {
     std::lock_guard<std::mutex> hold(device.lock);
     *looping = s.looping;
-    return FileFrameIndex(s, Clock::now());
+    return FileFrameIndex(s, StreamNow(s));
 }
 
 struct HannWindow {
@@ -291,7 +300,7 @@ void Music::Load(const char* path)
     s->pcm = std::move(pcm);
     s->deviceless = !device.open;
     s->fft = kiss_fftr_alloc(int(MUSIC_FFT_SIZE), 0, nullptr, nullptr);
-    Restart(*s, 0, Clock::now());
+    Restart(*s, 0, StreamNow(*s));
     {
         std::lock_guard<std::mutex> hold(device.lock);
         device.current = s;
@@ -313,7 +322,7 @@ float Music::GetPosition() const
     if (!stream)
         return 0.0f;
     std::lock_guard<std::mutex> hold(device.lock);
-    return float(FileFrame(*stream, Clock::now()) / kRate);
+    return float(FileFrame(*stream, StreamNow(*stream)) / kRate);
 }
 
 void Music::Release()
@@ -341,7 +350,7 @@ void Music::Pause()
         if (s.active) {
             // Rewind the device to what is heard, so Resume repeats nothing
             // and skips nothing that was handed over but not yet sounded.
-            const Clock::time_point now = Clock::now();
+            const double now = StreamNow(s);
             Restart(s, FileFrameIndex(s, now), now);
             s.active = false;
         }

@@ -1,23 +1,28 @@
 #include "core/demo.h"
 
 #include "audio/music.h"
-#include "core/log.h"
+#include "core/dispatch.h"
 #include "platform/display.h"
-#include "scene/scene.h"
-#include "timeline/dispatch.h"
+#include "platform/log.h"
+#include "render/gl_context.h"
+#include "scene/scene_files.h"
 #include "timeline/event_script.h"
 
-#include <SDL/SDL.h>
-
-#include <cstdlib>
-
 Demo* Demo::active = nullptr;
+
+// The early-exit rule of the destructor, run by ExitDemo before the process ends.
+static void ShutdownActiveDemo()
+{
+    if (Demo::active && Demo::active->sceneCount != 0)
+        Demo::active->Shutdown();
+}
 
 Demo::Demo()
     : scenes{}, sceneCount(0), pbuffers{}, pbufferCount(0), layers{}, layerCount(0), particleSystems{},
       particleSystemCount(0), display(nullptr), blurEnabled(0), saturationEnabled(0), eventScript(nullptr),
       scriptPath{}, currentEvent(), music(nullptr), timer()
 {
+    SetExitHook(ShutdownActiveDemo);
 }
 
 Demo::~Demo()
@@ -29,17 +34,33 @@ Demo::~Demo()
         active = nullptr;
 }
 
-void Demo::Startup()
+void Demo::LogBanner()
 {
     LogLine("Tesmar Engine v2.0\n");
     LogLine("(c) Tesmar developers\n");
     LogLine("======================================== LOG v0.1\n");
     LogLine("-> Inicializado sistema de LOG: [OK]\n");
     LogLine("===> Sistema inicializado.\n");
-    RunConfigScript("preconfig.txt");
+}
+
+void Demo::FinishLoading()
+{
+    // The blur buffer "PBUFFER" and its layer "LPBUFFER" are created here,
+    // before the environment maps, once off-screen buffers exist.
     SetupEnvironmentMaps();
+}
+
+void Demo::StartClocks()
+{
     StartMusic();
-    timer.Start();
+    timer.Start();  // last, so loading never counts against the timeline
+}
+
+void Demo::SetupEnvironmentMaps()
+{
+    // The window's context; each off-screen buffer's context gets the same
+    // pass once off-screen buffers exist.
+    ::SetupEnvironmentMaps(scenes, sceneCount);
 }
 
 void Demo::StartMusic()
@@ -56,13 +77,8 @@ bool Demo::RunFrame(FrameHook beforeSwap, void* user)
         quit = true;
     if (beforeSwap)
         beforeSwap(*this, user);
-    SDL_GL_SwapBuffers();
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-        if (event.type == SDL_QUIT)
-            quit = true;
-    Uint8* keys = SDL_GetKeyState(nullptr);
-    if (keys && keys[SDLK_ESCAPE] == 1)
+    Display::SwapBuffers();
+    if (Display::PollQuit())
         quit = true;
     return quit;
 }
@@ -92,8 +108,7 @@ void Demo::Shutdown()
 
     LogLine("-> Liberando Escenas: ");
     for (uint32_t i = 0; i < sceneCount; ++i) {
-        scenes[i]->Unload();
-        delete scenes[i];
+        ReleaseScene(scenes[i]);
         scenes[i] = nullptr;
     }
     sceneCount = 0;
@@ -125,7 +140,7 @@ void Demo::Shutdown()
         eventScript = nullptr;
         LogLine("[OK]\n");
     }
-    SDL_Quit();
+    Display::Quit();
     LogLine("===> Sistema cerrado correctamente.\n");
     running = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The Demo owns the whole running production: the display, the demo clock,
 // the music, the timeline and the four registries of loaded resources.
+#include "platform/exit.h"
 #include "platform/timer.h"
 #include "timeline/script_event.h"
 
@@ -20,13 +21,6 @@ enum : uint32_t {
     MAX_LAYERS = 200,
     MAX_PARTICLE_SYSTEMS = 50,
 };
-
-// Exit status of configuration errors the engine refuses to run with
-// (missing preconfig.txt, no DISPLAY, a line needing the display before it).
-enum : int { EXIT_CONFIG_ERROR = 3 };
-
-// Exit status when a scene file named by the configuration cannot be opened.
-enum : int { EXIT_MISSING_FILE = 4 };
 
 class Demo {
 public:
@@ -52,7 +46,12 @@ public:
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
 
-    void Startup();
+    // Start-up around the configuration script (StartDemo, config/config.h,
+    // runs the three): the banner; after the last line the blur buffer and
+    // the environment maps; then the music and, last, the demo timer.
+    void LogBanner();
+    void FinishLoading();
+    void StartClocks();
     void Shutdown();
     void StartMusic();
 
@@ -63,16 +62,12 @@ public:
     // The frame loop until a quit condition.
     void RunFrameLoop();
 
-    // Configuration script.
-    void RunConfigScript(const char* path);
-    // Reads and runs every line of the file (no blur set-up, no checks after
-    // the last line); false when it cannot be opened.
-    bool RunConfigLines(const char* path);
-    void ExecuteConfigLine(char* line);
+    // Registry lookups: the first entry whose name matches, ignoring case.
     Scene* FindScene(const char* name) const;
     Layer2D* FindLayer(const char* name) const;
     PBuffer* FindPBuffer(const char* name) const;
     ParticleSystem* FindParticleSystem(const char* name) const;
+    // Sphere-map texture generation for the scenes' maps, in every context.
     void SetupEnvironmentMaps();
 
     // Frame composition.
@@ -85,9 +80,7 @@ public:
     // Timeline.
     void LoadScript(const char* path);
 
-    // The running demo: set by the player and tools before Startup.
+    // The running demo: set by the player and tools before start-up. An early
+    // exit (ExitDemo) runs its shutdown when it holds scenes.
     static Demo* active;
 };
-
-// Ends the process: the static Demo's destructor runs the shutdown rule.
-[[noreturn]] void ExitDemo(int status);

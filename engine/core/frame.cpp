@@ -1,8 +1,9 @@
 // One complete frame: background layers, scenes, particle systems, layers and
-// overlays, with the blur pass around the middle of the frame.
+// overlays, with the blur pass around the middle of the frame. Each pass is
+// one call into the subsystem that draws it.
 #include "core/demo.h"
 #include "platform/display.h"
-#include "scene/scene.h"
+#include "render/render.h"
 
 #include <GL/gl.h>
 
@@ -74,15 +75,8 @@ void Demo::DrawFrame()
         display->Perspective();  // for the buffer's context
     }
 
-    // Each scene's camera stays in force after it, so particle systems without
-    // a scene of their own see through the last visible scene's camera.
-    for (uint32_t i = 0; i < sceneCount; ++i) {
-        Scene* scene = scenes[i];
-        if (!scene || !scene->visible)
-            continue;
-        scene->Draw();
-        scene->ApplyCamera();
-    }
+    // The last visible scene's camera stays in force for the particle systems.
+    DrawScenes(scenes, sceneCount);
 
     display->Perspective();
     DrawParticlePass(*this);

@@ -31,3 +31,12 @@ static const TimeSource* currentSource = &realSource;
 const TimeSource& CurrentTimeSource() { return *currentSource; }
 
 void SetTimeSource(const TimeSource* source) { currentSource = source ? source : &realSource; }
+
+double TimeSourceSeconds()
+{
+    const TimeSource& source = *currentSource;
+    int64_t frequency = 0;
+    if (source.queryFrequency(&frequency) && frequency > 0)
+        return double(source.queryCounter()) / double(frequency);
+    return double(source.tickCountMs()) / 1000.0;
+}

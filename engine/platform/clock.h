@@ -12,3 +12,7 @@ struct TimeSource {
 
 const TimeSource& CurrentTimeSource();
 void SetTimeSource(const TimeSource* source);  // null restores the real clock
+
+// The installed source's reading in seconds (the counter, or the tick count
+// where there is no counter), for clocks that are not Timers.
+double TimeSourceSeconds();

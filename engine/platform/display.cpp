@@ -2,7 +2,7 @@
 
 #include "platform/gl_driver_pin.h"
 
-#include "core/demo.h"
+#include "platform/exit.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -70,20 +70,24 @@ void Display::Open(uint32_t w, uint32_t h, uint32_t bpp, bool fs)
     }
     SDL_WM_SetCaption("Tesmar Engine", nullptr);
     SDL_ShowCursor(SDL_DISABLE);
-    InitGL();
 }
 
-void Display::InitGL()
+void Display::SwapBuffers() { SDL_GL_SwapBuffers(); }
+
+bool Display::PollQuit()
 {
-    glViewport(0, 0, GLsizei(width), GLsizei(height));
-    glEnable(GL_TEXTURE_2D);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    Perspective();
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT)
+            quit = true;
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    if (keys && keys[SDLK_ESCAPE] == 1)
+        quit = true;
+    return quit;
 }
+
+void Display::Quit() { SDL_Quit(); }
 
 void Display::Perspective()
 {

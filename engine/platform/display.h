@@ -14,12 +14,21 @@ public:
     int32_t fontListBase = 0;
     uint32_t fontTexture = 0;
 
-    // Opens the SDL window; ends the process with status 1 or 2 on failure.
+    // Opens the SDL window with its GL context; ends the process with status
+    // 1 or 2 on failure. The context's initial state is set by the caller
+    // (render/gl_context.h), which knows what drawing needs.
     void Open(uint32_t width, uint32_t height, uint32_t bitsPerPixel, bool fullscreen);
-    void InitGL();
     void Perspective();
     void Ortho2D();
     void SetFieldOfView(float degrees);
     uint32_t Width() const { return width; }
     uint32_t Height() const { return height; }
+
+    // The frame loop's side of the window. They act on SDL's one video
+    // surface, so they need no Display and are harmless before one opens.
+    static void SwapBuffers();
+    // Drains the event queue; true when the window was closed or Escape is down.
+    static bool PollQuit();
+    // Closes SDL (the shutdown sequence's last step).
+    static void Quit();
 };

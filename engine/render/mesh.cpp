@@ -14,7 +14,6 @@
 //    is not baked, and drawing gives that corner texture coordinates (0, 0).
 //    Faces past the last texture face have no texture corners at all.
 #include "scene/scene.h"
-#include "scene/scene_arrays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,21 +223,3 @@ void GeomObject::AverageVertexNormals()
     }
 }
 
-bool GeomObject::Release()
-{
-    bool released = FreeCheckedArray(vertices, vertexCount, verticesReady,
-                                     [](MeshVertex& v) { delete[] v.faceNormals; });
-    // The saved copy shares the lists freed above and owns nothing else. It
-    // goes even when the object never had a vertex array: every object is
-    // saved at load, empty ones included.
-    if (verticesSaved) {
-        delete[] savedVertices;
-        savedVertices = nullptr;
-        verticesSaved = 0;
-        released = true;
-    }
-    released |= FreeCheckedArray(texVertices, texVertexCount, texVerticesReady);
-    released |= FreeCheckedArray(faces, faceCount, facesReady);
-    released |= FreeCheckedArray(texFaces, texFaceCount, texFacesReady);
-    return released;
-}

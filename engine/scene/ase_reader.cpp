@@ -1,7 +1,7 @@
 #include "scene/ase_reader.h"
 
-#include "core/demo.h"
-#include "core/log.h"
+#include "platform/exit.h"
+#include "platform/log.h"
 #include "scene/scene.h"
 
 #include <cstdarg>

@@ -2,7 +2,7 @@
 // The in-memory 3D scene: header block, mesh objects, materials, cameras and
 // lights, with the checked vectors the readers fill.
 #include "platform/timer.h"
-#include "render/texture.h"
+#include "platform/texture.h"
 
 #include <cstddef>
 #include <cstdint>

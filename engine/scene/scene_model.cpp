@@ -1,5 +1,5 @@
 // The scene model: records, checked vectors and the scene's lifetime.
-#include "core/demo.h"
+#include "platform/exit.h"
 #include "platform/message_box.h"
 #include "scene/scene.h"
 #include "scene/scene_arrays.h"
@@ -333,6 +333,25 @@ void Scene::LinkMaterials()
 {
     for (uint32_t i = 0; objects && i < objectCount; ++i)
         objects[i].material = MaterialOf(materials, materialCount, materialsReady, objects[i].materialRef);
+}
+
+bool GeomObject::Release()
+{
+    bool released = FreeCheckedArray(vertices, vertexCount, verticesReady,
+                                     [](MeshVertex& v) { delete[] v.faceNormals; });
+    // The saved copy shares the lists freed above and owns nothing else. It
+    // goes even when the object never had a vertex array: every object is
+    // saved at load, empty ones included.
+    if (verticesSaved) {
+        delete[] savedVertices;
+        savedVertices = nullptr;
+        verticesSaved = 0;
+        released = true;
+    }
+    released |= FreeCheckedArray(texVertices, texVertexCount, texVerticesReady);
+    released |= FreeCheckedArray(faces, faceCount, facesReady);
+    released |= FreeCheckedArray(texFaces, texFaceCount, texFacesReady);
+    return released;
 }
 
 // GL textures named by materials and lights live on with the GL context.

@@ -61,3 +61,22 @@ enum : uint32_t {
     EVENT_HAS_FX = 1u << 3,
     EVENT_FROM_LINE = 1u << 4,
 };
+
+// FX_STOP for DEMO: the event that ends the demo when it fires.
+inline bool IsDemoStop(const ScriptEvent& e)
+{
+    return e.Has(EVENT_HAS_TIME | EVENT_HAS_KIND | EVENT_HAS_FX) && e.targetKind == TARGET_DEMO && e.fxCode == FX_STOP;
+}
+
+// Flags set from a parameter are on only for exactly 1.
+inline bool FlagFromParam(float value) { return value == 1.0f; }
+
+// Drops the fraction (toward zero). False when the value has no int32 (NaN,
+// infinities, huge numbers), which callers treat as out of range.
+inline bool TruncateParam(float value, int32_t* out)
+{
+    if (!(value >= -2147483648.0f && value < 2147483648.0f))
+        return false;
+    *out = int32_t(value);
+    return true;
+}

@@ -2,10 +2,11 @@
 // disk driver writes while it plays.
 #include "audio/music.h"
 #include "audio/music_decoder.h"
+#include "config/config.h"
 #include "core/demo.h"
 #include "support/sound_files.h"
 #include "support/test_support.h"
-#include "timeline/dispatch.h"
+#include "core/dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST_F(MusicTest, ABadSoundLineLeavesTheDemoOnItsTimer)
 {
     Demo demo;
     std::string line = "LOAD SOUND " + dir.File("data/musica/none.ogg") + "\n";
-    demo.ExecuteConfigLine(line.data());
+    ExecuteConfigLine(demo, line.data());
     ExpectBoxes(boxes.Boxes(), {kLoadBox});
     ASSERT_NE(demo.music, nullptr);  // the Music stays, without a stream
     EXPECT_FALSE(demo.music->HasStream());

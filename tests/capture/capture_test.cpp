@@ -46,7 +46,7 @@ std::string CaptureCommand(const std::string& env = "")
 // A production in a temporary folder; `musicSeconds` 0 means no SOUND line.
 struct Production {
     TempDir dir{"capture"};
-    ProductionSpec spec;
+    ProductionFiles spec;
 
     Production(double musicSeconds, const std::string& script)
     {

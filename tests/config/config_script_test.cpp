@@ -1,6 +1,7 @@
 // The command language of preconfig.txt: reading the file, the SET rows on
 // scenes, the registry lookups and the lines that are refused.
 #include "audio/music.h"
+#include "config/config.h"
 #include "core/demo.h"
 #include "platform/display.h"
 #include "scene/scene.h"
@@ -35,7 +36,7 @@ protected:
     {
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back('\0');
-        demo->ExecuteConfigLine(buffer.data());
+        ExecuteConfigLine(*demo, buffer.data());
     }
 
     // Runs a whole file; returns what it wrote to stderr.
@@ -43,7 +44,7 @@ protected:
     {
         dir.Write("preconfig.txt", contents);
         ::testing::internal::CaptureStderr();
-        bool opened = demo->RunConfigLines(dir.File("preconfig.txt").c_str());
+        bool opened = RunConfigLines(*demo, dir.File("preconfig.txt").c_str());
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(opened);
         return err;
@@ -223,7 +224,7 @@ TEST_F(ConfigScript, CrLfFileWithoutFinalTerminatorRunsAllButTheLast)
 TEST_F(ConfigScript, MissingFileIsReported)
 {
     TempDir dir("none");
-    EXPECT_FALSE(demo->RunConfigLines(dir.File("preconfig.txt").c_str()));
+    EXPECT_FALSE(RunConfigLines(*demo, dir.File("preconfig.txt").c_str()));
 }
 
 // GL resources need the window: such a line before DISPLAY ends the process
@@ -240,7 +241,7 @@ TEST_F(ConfigScript, LinesNeedingTheDisplayBeforeItEndTheProcess)
         TempDir dir("early");
         dir.Write("preconfig.txt", std::string("// first\n") + l[0] + "LOAD DISPLAY 320 240 32 NO\n");
         std::string path = dir.File("preconfig.txt");
-        EXPECT_EXIT(demo->RunConfigLines(path.c_str()), ::testing::ExitedWithCode(EXIT_CONFIG_ERROR),
+        EXPECT_EXIT(RunConfigLines(*demo, path.c_str()), ::testing::ExitedWithCode(EXIT_CONFIG_ERROR),
                     "preconfig.txt:2: LOAD DISPLAY must come before this line: " + std::string(l[1]))
             << l[0];
     }

@@ -1,5 +1,6 @@
 // LOAD DISPLAY run as a configuration line: the window, the GL state the
 // frame loop starts from, and a second DISPLAY line.
+#include "config/config.h"
 #include "core/demo.h"
 #include "platform/display.h"
 #include "support/test_support.h"
@@ -19,7 +20,7 @@ void RunLine(Demo& demo, const std::string& line)
 {
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
-    demo.ExecuteConfigLine(buffer.data());
+    ExecuteConfigLine(demo, buffer.data());
 }
 
 void Quad(float x0, float y0, float x1, float y1, float z, bool counterClockwise)

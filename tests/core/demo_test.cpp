@@ -1,8 +1,9 @@
 // The Demo's start-up log, the order of its shutdown, and its rule for early
 // exits: the shutdown sequence runs on the way out only when scenes were loaded.
 #include "audio/music.h"
+#include "config/config.h"
 #include "core/demo.h"
-#include "core/log.h"
+#include "platform/log.h"
 #include "scene/scene.h"
 #include "support/sound_files.h"
 #include "support/test_support.h"
@@ -71,7 +72,7 @@ TEST(Demo, StartupLogsItsBannerThenRunsTheConfiguration)
             SetLogHook(LogToStderr);
             Demo* demo = new Demo();
             Demo::active = demo;
-            demo->Startup();
+            StartDemo(*demo);
         },
         ::testing::ExitedWithCode(EXIT_CONFIG_ERROR),
         "^Tesmar Engine v2\\.0\n[^\n]+\n=+ LOG v0\\.1\n-> Inicializado sistema de LOG: \\[OK\\]\n"

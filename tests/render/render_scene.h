@@ -1,6 +1,7 @@
 #pragma once
 // Small hand-made scenes for the renderer tests, built through the scene
 // model's checked vectors, and what the tests read back from a drawn frame.
+#include "config/config.h"
 #include "core/demo.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -280,7 +281,7 @@ struct DemoWith {
     void Run(const char* line)
     {
         std::string copy = line;
-        demo.ExecuteConfigLine(copy.data());
+        ExecuteConfigLine(demo, copy.data());
     }
 };
 

@@ -97,7 +97,7 @@ static std::string WindowsPath(std::string path)
     return path;
 }
 
-void WriteProduction(const TempDir& dir, const ProductionSpec& spec)
+void WriteProduction(const TempDir& dir, const ProductionFiles& spec)
 {
     std::string config = "// test production\nLOAD DISPLAY " + std::to_string(spec.width) + " " +
                          std::to_string(spec.height) + " 32 NO\n";

@@ -16,7 +16,7 @@ bool IsSceneBackground(const Pixel& p);  // the scene's clear colour
 bool IsBlack(const Pixel& p);            // the frame's clear colour: no scene shown
 bool IsRed(const Pixel& p);              // the quad
 
-struct ProductionSpec {
+struct ProductionFiles {
     unsigned width = 320;
     unsigned height = 240;
     std::string sound;  // file for LOAD SOUND, relative to the folder ("a/b.wav"); "" for none
@@ -28,4 +28,4 @@ struct ProductionSpec {
 // sound, LOAD ESCENA_ASE of the quad scene, LOAD SCRIPT), the scene file and
 // the script into `dir`. The configuration names files with backslashes, as
 // productions made on Windows do. The sound file is the caller's to write.
-void WriteProduction(const TempDir& dir, const ProductionSpec& spec);
+void WriteProduction(const TempDir& dir, const ProductionFiles& spec);

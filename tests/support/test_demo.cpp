@@ -1,4 +1,5 @@
 #include "support/test_demo.h"
+#include "config/config.h"
 
 #include "audio/music.h"
 #include "scene/scene.h"
@@ -47,5 +48,5 @@ TestDemo::~TestDemo()
 void TestDemo::RunConfigIn(const std::string& dir)
 {
     InFolder in(dir);
-    demo.RunConfigScript("preconfig.txt");
+    RunConfigScript(demo, "preconfig.txt");
 }

@@ -1,6 +1,6 @@
 #include "support/test_support.h"
 
-#include "core/log.h"
+#include "platform/log.h"
 #include "platform/display.h"
 #include "platform/gl_extensions.h"
 #include "platform/message_box.h"

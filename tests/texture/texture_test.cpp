@@ -1,4 +1,4 @@
-#include "render/texture.h"
+#include "platform/texture.h"
 #include "support/test_support.h"
 
 #include <FreeImage.h>

@@ -5,7 +5,7 @@
 #include "scene/scene.h"
 #include "support/sound_files.h"
 #include "support/test_support.h"
-#include "timeline/dispatch.h"
+#include "core/dispatch.h"
 #include "timeline/event_script.h"
 
 #include <gtest/gtest.h>
@@ -109,13 +109,30 @@ TEST_F(DispatchTest, AMusicWithAStreamIsTheClockAndWrapsTheFrameClock)
     demo.music->SeekForward(0.5f);
     EXPECT_NEAR(TimelineNow(demo), 0.5f, 0.01f);
 
-    // A capture's frame clock runs on past the end: the looping music wraps it.
+    demo.music->Release();
+    delete demo.music;
+    demo.music = nullptr;
+}
+
+TEST_F(DispatchTest, AMusicWithoutADeviceFollowsTheFrameClockAndWrapsIt)
+{
+    // A capture: no sound device, a frame clock installed before the music
+    // loads and plays. The timeline reads the music, which reads the clock.
+    ASSERT_TRUE(WriteToneWav(dir.File("tone.wav"), 44100, 1, 2.0, 440, 0.1));
+    Music::SetOutputDisabled(true);
     FrameClockStart(10);
-    FrameClockSetFrame(25);
-    EXPECT_NEAR(TimelineNow(demo), 0.5f, 1e-5f);
+    demo.music = new Music();
+    demo.music->Init(0);
+    demo.music->Load(dir.File("tone.wav").c_str());
+    ASSERT_TRUE(demo.music->HasStream());
+    demo.music->Play();
     FrameClockSetFrame(19);
     EXPECT_NEAR(TimelineNow(demo), 1.9f, 1e-5f);
+    // The clock runs on past the end: the looping music wraps it.
+    FrameClockSetFrame(25);
+    EXPECT_NEAR(TimelineNow(demo), 0.5f, 1e-5f);
     FrameClockStop();
+    Music::SetOutputDisabled(false);
 
     demo.music->Release();
     delete demo.music;
@@ -125,6 +142,7 @@ TEST_F(DispatchTest, AMusicWithAStreamIsTheClockAndWrapsTheFrameClock)
 TEST_F(DispatchTest, TheFrameClockDrivesTheTimelineWhileActive)
 {
     FrameClockStart(25);
+    demo.timer.Start();  // as at start-up: the timer starts on the clock installed
     FrameClockSetFrame(50);
     EXPECT_EQ(TimelineNow(demo), 2.0f);
     FrameClockSetFrame(63);

@@ -57,7 +57,7 @@ TEST_P(EndToEndTest, ThePlayerStopsByItselfAtTheStopEventAndLeavesTheScriptAlone
     const ProductionCase& c = GetParam();
     SCOPED_TRACE(c.name);
     TempDir dir("e2e");
-    ProductionSpec spec;
+    ProductionFiles spec;
     if (c.music) {
         spec.sound = "data/musica/tono.wav";
         ASSERT_TRUE(WriteToneWav(dir.File(spec.sound), 44100, 1, 4.0, 440, 0.1));

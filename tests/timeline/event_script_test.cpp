@@ -1,3 +1,4 @@
+#include "config/config.h"
 #include "core/demo.h"
 #include "support/test_support.h"
 #include "timeline/event_script.h"
@@ -312,7 +313,7 @@ TEST(EventScript, DemoLoadScriptReplacesTheScriptAndItsCurrentEvent)
     std::string line = "LOAD SCRIPT " + one + "\n";
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back('\0');
-    demo.ExecuteConfigLine(buf.data());
+    ExecuteConfigLine(demo, buf.data());
     ASSERT_NE(demo.eventScript, nullptr);
     EXPECT_EQ(std::string(demo.scriptPath), one);
     EXPECT_EQ(demo.eventScript->count, 2u);

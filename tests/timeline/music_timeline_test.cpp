@@ -3,13 +3,14 @@
 // script shows at 0.5 s appears in the first frame whose dispatch reads the
 // music at 0.5 s or later, and not before.
 #include "audio/music.h"
+#include "config/config.h"
 #include "core/demo.h"
 #include "scene/scene.h"
 #include "support/production.h"
 #include "support/sound_files.h"
 #include "support/test_demo.h"
 #include "support/test_support.h"
-#include "timeline/dispatch.h"
+#include "core/dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(MusicTimeline, TheScriptShowsTheSceneWhenTheMusicReachesItsTime)
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");  // a device that plays in real time, silently
     BoxRecorder boxes;
     TempDir dir("music-timeline");
-    ProductionSpec spec;
+    ProductionFiles spec;
     spec.sound = "data/musica/tema.wav";
     spec.script = "0.5 SCENE quad FX_SHOW\n";
     ASSERT_TRUE(WriteToneWav(dir.File(spec.sound), 44100, 2, 3.0, 440, 0.2));
@@ -38,7 +39,7 @@ TEST(MusicTimeline, TheScriptShowsTheSceneWhenTheMusicReachesItsTime)
     Demo& demo = t.demo;
     {
         InFolder in(dir.Path());
-        demo.Startup();  // configuration, music started, timer started
+        StartDemo(demo);  // configuration, music started, timer started
     }
     ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].caption;
     ASSERT_NE(demo.music, nullptr);

@@ -8,12 +8,13 @@
 #include "virtual_display.h"
 
 #include "audio/music.h"
+#include "config/config.h"
 #include "core/demo.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/frame_clock.h"
 #include "platform/message_box.h"
-#include "timeline/dispatch.h"
+#include "core/dispatch.h"
 #include "timeline/event_script.h"
 
 #include <cinttypes>
@@ -27,11 +28,6 @@
 namespace fs = std::filesystem;
 
 static Demo demo;
-
-static bool IsDemoStop(const ScriptEvent& e)
-{
-    return e.Has(EVENT_HAS_TIME | EVENT_HAS_KIND | EVENT_HAS_FX) && e.targetKind == TARGET_DEMO && e.fxCode == FX_STOP;
-}
 
 // The first FX_STOP for DEMO in firing order, if the script has one.
 static bool FindStopTime(const Demo& d, float* time)
@@ -152,7 +148,7 @@ int main(int argc, char** argv)
 
     FrameClockStart(options.fps);
     Demo::active = &demo;
-    demo.Startup();
+    StartDemo(demo);
     realClock.start = realClock.source.queryCounter();  // the rate counts the frames only
 
     const FrameRange range = CaptureFrameRange(options);

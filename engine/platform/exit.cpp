@@ -1,20 +1,24 @@
 // Ending the process with an exit status, and the statuses the sanitizer
 // build gives its own reports.
-#include "core/demo.h"
+#include "platform/exit.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+static ExitHook exitHook = nullptr;
+
+void SetExitHook(ExitHook hook) { exitHook = hook; }
+
 void ExitDemo(int status)
 {
-    // The early-exit rule of the Demo destructor, run here while every other
-    // static object is still alive (static destruction order across files is
-    // unspecified). The destructor then finds nothing left to release.
+    // The hook (the Demo's early-exit release) runs here while every other
+    // static object is still alive: static destruction order across files is
+    // unspecified.
     static bool exiting = false;
     if (!exiting) {
         exiting = true;
-        if (Demo::active && Demo::active->sceneCount != 0)
-            Demo::active->Shutdown();
+        if (exitHook)
+            exitHook();
     }
     fflush(stdout);
     fflush(stderr);

@@ -1,4 +1,4 @@
-#include "core/log.h"
+#include "platform/log.h"
 
 static LogHook logHook = nullptr;
 

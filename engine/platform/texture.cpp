@@ -1,7 +1,7 @@
 // Image files into mipmapped GL textures, and the per-use texture record.
-#include "render/texture.h"
+#include "platform/texture.h"
 
-#include "core/log.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 
 #include <GL/glew.h>

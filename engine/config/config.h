@@ -1,0 +1,17 @@
+#pragma once
+// preconfig.txt: the LOAD/SET command language that opens the display and
+// loads every resource of the production, run line by line into a Demo.
+class Demo;
+
+// The start-up sequence: banner, the configuration "preconfig.txt" of the
+// working directory, what follows its last line, the music and the timer.
+void StartDemo(Demo& demo);
+
+// Runs the file and checks that it opened a display; ends the process with
+// EXIT_CONFIG_ERROR when it cannot be opened or opens none.
+void RunConfigScript(Demo& demo, const char* path);
+// Reads and runs every line of the file (no checks after the last line);
+// false when it cannot be opened.
+bool RunConfigLines(Demo& demo, const char* path);
+// Runs one line (modified in place by the tokeniser).
+void ExecuteConfigLine(Demo& demo, char* line);

@@ -1,0 +1,105 @@
+// Reading preconfig.txt line by line, and the messages of refused lines.
+#include "config/commands.h"
+#include "config/config.h"
+#include "config/config_line.h"
+#include "core/demo.h"
+#include "platform/exit.h"
+#include "platform/text_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// Where the line being run came from, for the messages of refused lines.
+static char configPath[256] = "preconfig.txt";
+static int lineNumber = 0;
+
+void ConfigError(const char* what, const char* detail)
+{
+    fprintf(stderr, "%s:%d: %s%s%s\n", configPath, lineNumber, what, detail && *detail ? ": " : "",
+            detail ? detail : "");
+}
+
+enum class ReadResult { Line, TooLong, End };
+
+// One line as fgets(buf, 150, f) reads it, the line feed kept. A line longer
+// than a line may be is consumed up to its line feed and refused whole.
+// End: the end of the file was reached while reading (a last line without a
+// terminator is never run, like one cut short by the end of the file).
+static ReadResult ReadConfigLine(FILE* f, char (&line)[CONFIG_LINE_MAX + 1])
+{
+    size_t n = 0;
+    bool tooLong = false;
+    for (;;) {
+        int c = getc(f);
+        if (c == EOF)
+            return ReadResult::End;
+        if (n < size_t(CONFIG_LINE_MAX))
+            line[n++] = char(c);
+        else
+            tooLong = true;
+        if (c == '\n')
+            break;
+    }
+    line[n] = '\0';
+    return tooLong ? ReadResult::TooLong : ReadResult::Line;
+}
+
+// The file being run. A line may end the process (a fatal start-up error);
+// the file is closed on the way out so that nothing of it is left behind.
+static FILE* openConfig = nullptr;
+
+static void CloseOpenConfig()
+{
+    if (openConfig) {
+        fclose(openConfig);
+        openConfig = nullptr;
+    }
+}
+
+bool RunConfigLines(Demo& demo, const char* path)
+{
+    FILE* f = OpenTextFile(path);
+    if (!f)
+        return false;
+    static bool closeAtExit = atexit(CloseOpenConfig) == 0;
+    (void)closeAtExit;
+    openConfig = f;
+    snprintf(configPath, sizeof configPath, "%s", path);
+    lineNumber = 0;
+    char line[CONFIG_LINE_MAX + 1];
+    for (;;) {
+        ReadResult r = ReadConfigLine(f, line);
+        if (r == ReadResult::End)
+            break;
+        ++lineNumber;
+        if (r == ReadResult::TooLong) {
+            ConfigError("line longer than 149 characters, ignored", nullptr);
+            continue;
+        }
+        ExecuteConfigLine(demo, line);
+    }
+    CloseOpenConfig();
+    snprintf(configPath, sizeof configPath, "%s", "preconfig.txt");
+    lineNumber = 0;
+    return true;
+}
+
+void RunConfigScript(Demo& demo, const char* path)
+{
+    if (!RunConfigLines(demo, path)) {
+        fprintf(stderr, "tesmar: cannot open the configuration \"%s\" in the working directory\n", path);
+        ExitDemo(EXIT_CONFIG_ERROR);
+    }
+    if (!demo.display) {
+        fprintf(stderr, "tesmar: \"%s\" has no LOAD DISPLAY line; nothing can be shown\n", path);
+        ExitDemo(EXIT_CONFIG_ERROR);
+    }
+}
+
+void StartDemo(Demo& demo)
+{
+    demo.LogBanner();
+    RunConfigScript(demo, "preconfig.txt");
+    demo.FinishLoading();
+    demo.StartClocks();
+}

@@ -1,0 +1,42 @@
+// LOAD DISPLAY: opens the window and its GL context.
+#include "config/commands.h"
+#include "config/config_line.h"
+#include "core/demo.h"
+#include "platform/display.h"
+#include "platform/exit.h"
+#include "platform/gl_extensions.h"
+#include "platform/log.h"
+#include "render/gl_context.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void RunDisplayCommand(Demo& demo, const ConfigLine& cl)
+{
+    uint32_t width = uint32_t(atoi(cl.Arg(1)));
+    uint32_t height = uint32_t(atoi(cl.Arg(2)));
+    uint32_t bpp = uint32_t(atoi(cl.Arg(3)));
+    bool fullscreen = IsKeyword(cl.Arg(4), "YES");
+    // A second DISPLAY reopens the one Display in place: SDL replaces its
+    // window by the new video mode, and whatever keeps the Display's address
+    // stays valid. Textures and display lists belong to the window's GL
+    // context, which a new colour depth replaces, so once anything has been
+    // loaded into it the line is refused instead.
+    if (demo.display && (demo.sceneCount || demo.layerCount || demo.particleSystemCount || demo.pbufferCount)) {
+        ConfigError("the display is already open and holds loaded resources; second LOAD DISPLAY ignored", nullptr);
+        return;
+    }
+    if (!demo.display)
+        demo.display = new Display();
+    demo.display->Open(width, height, bpp, fullscreen);
+    LogLine("-> La inicializacion grafica fue correcta.\n");
+    LogLine("-> Inicializando fuentes.\n");
+    // The bitmap font is built here once it lands (a second DISPLAY deletes
+    // the first font's display lists before building it again).
+    SetWindowInitialState(*demo.display);
+    if (!InitGLExtensions()) {
+        LogLine("Error al inicializar las extensiones GL\n");
+        fprintf(stderr, "tesmar: missing OpenGL extensions: %s\n", MissingGLExtensions());
+        ExitDemo(-1);
+    }
+}

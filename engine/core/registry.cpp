@@ -1,0 +1,28 @@
+// The registry lookups by name.
+#include "core/demo.h"
+
+#include "scene/scene.h"
+
+#include <strings.h>
+
+template <typename T>
+static T* FindByName(T* const* registry, uint32_t count, const char* name, const char* (*nameOf)(const T*))
+{
+    if (!name)
+        return nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+        if (strcasecmp(nameOf(registry[i]), name) == 0)
+            return registry[i];
+    return nullptr;
+}
+
+static const char* SceneName(const Scene* s) { return s->info.name; }
+
+Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
+
+// Layers, off-screen buffers and particle systems: nothing registers them
+// yet. Each lookup becomes FindByName over its registry, as above, when its
+// record type (and the name it holds) lands.
+Layer2D* Demo::FindLayer(const char* name) const { return nullptr; }
+PBuffer* Demo::FindPBuffer(const char* name) const { return nullptr; }
+ParticleSystem* Demo::FindParticleSystem(const char* name) const { return nullptr; }

@@ -1,0 +1,49 @@
+// GL context state: the window's initial state and the environment maps.
+#include "render/gl_context.h"
+
+#include "platform/display.h"
+#include "scene/scene.h"
+
+#include <GL/glew.h>
+
+void SetWindowInitialState(Display& display)
+{
+    glViewport(0, 0, GLsizei(display.Width()), GLsizei(display.Height()));
+    glEnable(GL_TEXTURE_2D);
+    // A huge clear depth is clamped to 1 by GL.
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1000000.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    display.Perspective();
+}
+
+void SetupEnvironmentMaps(Scene* const* scenes, uint32_t sceneCount)
+{
+    for (uint32_t s = 0; s < sceneCount; ++s) {
+        Scene* scene = scenes[s];
+        for (uint32_t m = 0; m < scene->materialCount; ++m) {
+            const Material& material = scene->materials[m];
+            uint32_t maps = material.info.textureCount < 2 ? material.info.textureCount : 2;
+            for (uint32_t t = 0; t < maps; ++t) {
+                const Texture& texture = material.maps[t];
+                if (!texture.sphereMap)
+                    continue;
+                glActiveTextureARB(GL_TEXTURE0_ARB);
+                texture.Bind();
+                glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+                glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+                glActiveTextureARB(GL_TEXTURE1_ARB);
+                texture.Bind();
+                glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+                glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+            }
+        }
+    }
+}

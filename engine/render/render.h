@@ -1,0 +1,29 @@
+#pragma once
+// The renderer's verbs for the hubs: finishing a loaded scene for drawing,
+// the SCENE events of the timeline, the per-frame scene updates and the
+// scene pass of a frame.
+#include <cstdint>
+
+class Display;
+class Scene;
+struct ScriptEvent;
+
+// Where a scene was read from: the set-up differs by format.
+enum class SceneFormat { Ase, Bin };
+
+// Finishes a scene the reader filled: names it, centres (ASE) and prepares
+// its meshes, loads its textures, links its materials. It starts hidden,
+// clearing the background.
+void SetUpLoadedScene(Scene& scene, Display* display, const char* name, SceneFormat format);
+
+// FX_SHOW, FX_HIDE, FX_CHANGE_CAM, FX_ROLL_CAM, FX_ROTATE_OBJ,
+// FX_DINAMIC_OBJ and FX_PB_ACTIVE on one scene; other codes do nothing.
+void FireSceneEvent(Scene& scene, const ScriptEvent& e);
+
+// The scene clocks and spins of the visible scenes, in registry order.
+void UpdateScenes(Scene* const* scenes, uint32_t count);
+
+// The visible scenes through their cameras, in registry order. Each scene's
+// camera stays in force after it, so what is drawn next without a camera of
+// its own sees through the last visible scene's.
+void DrawScenes(Scene* const* scenes, uint32_t count);

@@ -1,0 +1,92 @@
+// The timeline's SCENE events and the per-frame scene updates.
+#include "render/render.h"
+
+#include "scene/scene.h"
+#include "timeline/script_event.h"
+
+namespace {
+
+// The object an FX_ROTATE_OBJ or FX_DINAMIC_OBJ names by its P0, or null.
+GeomObject* ObjectAt(Scene& scene, float index)
+{
+    int32_t i;
+    if (!TruncateParam(index, &i) || i < 0 || uint32_t(i) >= scene.objectCount || !scene.objects)
+        return nullptr;
+    return &scene.objects[i];
+}
+
+}  // namespace
+
+void FireSceneEvent(Scene& scene, const ScriptEvent& e)
+{
+    const float* p = e.params;
+    switch (e.fxCode) {
+    case FX_SHOW:
+        scene.SetVisible(true);
+        break;
+    case FX_HIDE:
+        scene.SetVisible(false);
+        break;
+    case FX_CHANGE_CAM: {
+        if (!e.HasParams(1))
+            break;
+        int32_t c;
+        if (!TruncateParam(p[0], &c) || c < 0 || uint32_t(c) >= scene.cameraCount)
+            c = 0;
+        scene.SetCurrentCamera(uint32_t(c));
+        break;
+    }
+    case FX_ROLL_CAM:
+        if (e.HasParams(1) && scene.cameras && scene.currentCamera < scene.cameraCount)
+            scene.cameras[scene.currentCamera].roll = p[0];
+        break;
+    case FX_ROTATE_OBJ:
+        if (!e.HasParams(5))
+            break;
+        if (GeomObject* object = ObjectAt(scene, p[0])) {
+            object->spinSpeed = p[1];
+            object->spinAxis[0] = p[2];
+            object->spinAxis[1] = p[3];
+            object->spinAxis[2] = p[4];
+        }
+        break;
+    case FX_DINAMIC_OBJ: {
+        if (!e.HasParams(6))
+            break;
+        int32_t flags;
+        GeomObject* object = ObjectAt(scene, p[0]);
+        if (!object || !TruncateParam(p[1], &flags))
+            break;
+        object->deformFlags = uint32_t(flags);
+        object->deformFrequency = p[2];
+        object->deformAmplitude = p[3];
+        object->deformOffset = p[4];
+        object->deformStep = p[5];
+        break;
+    }
+    case FX_PB_ACTIVE:
+        if (e.HasParams(1))
+            scene.SetPBufferActive(FlagFromParam(p[0]));
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdateScenes(Scene* const* scenes, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (scenes[i]->visible)
+            scenes[i]->Update();
+}
+
+void DrawScenes(Scene* const* scenes, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        Scene* scene = scenes[i];
+        if (!scene || !scene->visible)
+            continue;
+        scene->Draw();
+        scene->ApplyCamera();
+    }
+}

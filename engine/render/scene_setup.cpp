@@ -1,0 +1,40 @@
+// Finishing a scene the reader filled, in the order its steps depend on.
+#include "render/render.h"
+
+#include "scene/scene.h"
+
+void Scene::LoadTextures()
+{
+    if (!materialsReady || !materials)
+        return;
+    for (uint32_t m = 0; m < materialCount; ++m) {
+        Material& material = materials[m];
+        // A material holds two maps; a larger stored count cannot name more.
+        uint32_t maps = material.info.textureCount < 2 ? material.info.textureCount : 2;
+        for (uint32_t t = 0; t < maps; ++t)
+            material.maps[t].Load();
+    }
+}
+
+void SetUpLoadedScene(Scene& scene, Display* display, const char* name, SceneFormat format)
+{
+    // Centred before the vertices are saved, so every deformed frame starts
+    // from the centred shape; the renderer translates back by `center`. A BIN
+    // file holds centred vertices and each object's centre already.
+    if (format == SceneFormat::Ase)
+        for (uint32_t i = 0; i < scene.objectCount; ++i)
+            scene.objects[i].CenterOnBounds();
+
+    scene.SetDisplay(display);
+    scene.SetName(name);  // the reader replaced the whole header
+    scene.LoadTextures();
+    scene.LinkMaterials();  // the mesh preparation needs `material`
+    scene.SetClearBackground(true);
+    for (uint32_t i = 0; i < scene.objectCount; ++i) {
+        if (format == SceneFormat::Ase)
+            scene.objects[i].PrepareMesh();
+        else
+            scene.objects[i].PrepareStoredMesh();
+        scene.objects[i].SaveVertices();
+    }
+}
