@@ -1,6 +1,7 @@
 // The registry lookups by name.
 #include "core/demo.h"
 
+#include "platform/pbuffer.h"
 #include "scene/scene.h"
 
 #include <strings.h>
@@ -20,9 +21,12 @@ static const char* SceneName(const Scene* s) { return s->info.name; }
 
 Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
 
-// Layers, off-screen buffers and particle systems: nothing registers them
-// yet. Each lookup becomes FindByName over its registry, as above, when its
-// record type (and the name it holds) lands.
+static const char* PBufferName(const PBuffer* p) { return p->name; }
+
+PBuffer* Demo::FindPBuffer(const char* name) const { return FindByName(pbuffers, pbufferCount, name, PBufferName); }
+
+// Layers and particle systems: nothing registers them yet. Each lookup
+// becomes FindByName over its registry, as above, when its record type (and
+// the name it holds) lands.
 Layer2D* Demo::FindLayer(const char* name) const { return nullptr; }
-PBuffer* Demo::FindPBuffer(const char* name) const { return nullptr; }
 ParticleSystem* Demo::FindParticleSystem(const char* name) const { return nullptr; }

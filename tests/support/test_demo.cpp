@@ -42,6 +42,7 @@ TestDemo::~TestDemo()
     }
     delete demo.eventScript;
     demo.eventScript = nullptr;
+    demo.ReleasePBuffers();
     demo.display = nullptr;
 }
 
