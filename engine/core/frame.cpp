@@ -2,6 +2,7 @@
 // overlays, with the blur pass around the middle of the frame. Each pass is
 // one call into the subsystem that draws it.
 #include "core/demo.h"
+#include "layers/layers.h"
 #include "platform/display.h"
 #include "render/render.h"
 
@@ -9,13 +10,9 @@
 
 namespace {
 
-// Which layers a layer pass draws, by alpha function: 99 before the scenes,
-// 7 after everything, any other value in the main pass.
-enum class LayerPass { Background, Main, Overlay };
-
 // The visible layers of one pass, in registry order (DrawAnimated when
-// animated, else Draw). 2D layers are drawn here once they exist.
-void DrawLayerPass(Demo& demo, LayerPass pass) {}
+// animated, else Draw).
+void DrawLayerPass(Demo& demo, LayerPass pass) { DrawLayers(demo.layers, demo.layerCount, pass); }
 
 // The active particle systems in registry order. Drawn here once particle
 // systems exist.

@@ -1,6 +1,7 @@
 // The registry lookups by name.
 #include "core/demo.h"
 
+#include "layers/layer2d.h"
 #include "scene/scene.h"
 
 #include <strings.h>
@@ -17,12 +18,13 @@ static T* FindByName(T* const* registry, uint32_t count, const char* name, const
 }
 
 static const char* SceneName(const Scene* s) { return s->info.name; }
+static const char* LayerName(const Layer2D* l) { return l->Name(); }
 
 Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
+Layer2D* Demo::FindLayer(const char* name) const { return FindByName(layers, layerCount, name, LayerName); }
 
-// Layers, off-screen buffers and particle systems: nothing registers them
-// yet. Each lookup becomes FindByName over its registry, as above, when its
-// record type (and the name it holds) lands.
-Layer2D* Demo::FindLayer(const char* name) const { return nullptr; }
+// Off-screen buffers and particle systems: nothing registers them yet. Each
+// lookup becomes FindByName over its registry, as above, when its record
+// type (and the name it holds) lands.
 PBuffer* Demo::FindPBuffer(const char* name) const { return nullptr; }
 ParticleSystem* Demo::FindParticleSystem(const char* name) const { return nullptr; }
