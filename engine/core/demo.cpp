@@ -2,6 +2,8 @@
 
 #include "audio/music.h"
 #include "core/dispatch.h"
+#include "layers/font.h"
+#include "layers/layers.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/pbuffer.h"
@@ -104,7 +106,8 @@ void Demo::Shutdown()
         music->Release();
 
     LogLine("-> Liberando fuentes: ");
-    // The font's display lists are deleted here once the bitmap font lands.
+    if (display)
+        Font::Delete(*display);
     LogLine("[OK]\n");
 
     LogLine("-> Liberando Escenas: ");
@@ -115,11 +118,13 @@ void Demo::Shutdown()
     sceneCount = 0;
     LogLine("[OK]\n");
 
-    // Layers, particle systems and off-screen buffers: their registries are
-    // filled only by the subsystems that own them.
     LogLine("-> Liberando Layers2D: ");
+    DestroyLayers(layers, layerCount);
     layerCount = 0;
     LogLine("[OK]\n");
+
+    // Particle systems: their registry is filled only by the subsystem that
+    // owns them.
     LogLine("-> Liberando Particulas: ");
     particleSystemCount = 0;
     LogLine("[OK]\n");

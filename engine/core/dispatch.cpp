@@ -5,6 +5,7 @@
 
 #include "audio/music.h"
 #include "core/demo.h"
+#include "layers/layers.h"
 #include "render/render.h"
 #include "scene/scene.h"
 #include "timeline/event_script.h"
@@ -46,8 +47,8 @@ bool Fire(Demo& demo, const ScriptEvent& e)
             FireSceneEvent(*scene, e);
         break;
     case TARGET_LAYER:
-        // FX_SHOW, FX_HIDE, FX_RESIZE and FX_RESET_ANIM act on the layer
-        // Demo::FindLayer finds, once 2D layers are part of the engine.
+        if (Layer2D* layer = demo.FindLayer(e.targetName))
+            FireLayerEvent(*layer, e);
         break;
     case TARGET_PARTICLE:
         // FX_SHOW and FX_HIDE act on the particle system

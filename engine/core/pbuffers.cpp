@@ -1,7 +1,9 @@
 // The Demo's off-screen buffers: creating one, and the blur buffer with its
-// layer, made after the last configuration line.
+// texture and layer, made after the last configuration line.
 #include "core/demo.h"
 
+#include "layers/layer2d.h"
+#include "layers/layers.h"
 #include "platform/pbuffer.h"
 #include "render/gl_context.h"
 
@@ -33,6 +35,14 @@ void Demo::CreateBlurBuffer()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     buffer->window.MakeCurrent();
     buffer->AddTexture("LPBUFFER");
+
+    // The full-window layer that shows the texture; kind 4 loads no picture.
+    CreateLayer(layers, &layerCount, MAX_LAYERS, *display, "-", LAYER_PBUFFER, "LPBUFFER");
+    Layer2D* layer = FindLayer("LPBUFFER");
+    if (!layer)
+        return;
+    layer->texture.glName = FindPBuffer("PBUFFER")->FindTexture("LPBUFFER");
+    layer->texture.loaded = 1;
 }
 
 void Demo::ReleasePBuffers()
