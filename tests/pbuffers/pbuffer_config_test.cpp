@@ -1,6 +1,7 @@
 // Off-screen buffers from preconfig.txt: LOAD PBUFFER, SET ESCENA .. PBUFFER,
 // the blur buffer made after the last line, the environment maps in every
 // context, and a buffer that cannot be made.
+#include "layers/layer2d.h"
 #include "platform/pbuffer.h"
 #include "scene/scene.h"
 #include "support/production.h"
@@ -86,6 +87,47 @@ TEST(PBufferConfig, WithoutBufferLinesTheBlurBufferIsStillMade)
     EXPECT_EQ(pixel[2], 0);
     EXPECT_EQ(pixel[3], 255);
     EXPECT_FLOAT_EQ(clear[3], 1.0f) << "the clear of the set-up is the last one made in that context";
+
+    // The full-window layer that shows it: hidden, additive, one pixel past
+    // the window, its texture the buffer's.
+    ASSERT_EQ(t.demo.layerCount, 1u);
+    Layer2D* layer = t.demo.FindLayer("lpbuffer");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_STREQ(layer->Name(), "LPBUFFER");
+    EXPECT_FALSE(layer->visible);
+    EXPECT_EQ(layer->alphaFunc, 0);
+    EXPECT_FLOAT_EQ(layer->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(layer->x1, 0);
+    EXPECT_FLOAT_EQ(layer->x2, 321);
+    EXPECT_FLOAT_EQ(layer->y1, 241);
+    EXPECT_FLOAT_EQ(layer->y2, 0);
+    EXPECT_EQ(layer->texture.glName, texture);
+    EXPECT_TRUE(layer->texture.loaded);
+}
+
+// SET LAYER2D .. PBUFFER gives the layer an empty, loaded texture record
+// (texture name 0) when the buffer exists, and does nothing otherwise.
+TEST(PBufferConfig, SetLayerPBufferReplacesTheTextureRecord)
+{
+    TempDir dir("pbcfg");
+    dir.Write("preconfig.txt",
+              "LOAD DISPLAY 320 240 32 NO\n"
+              "LOAD PBUFFER espejo 64 64\n"
+              "LOAD LAYER2D - PBUFFER conbuffer\n"
+              "LOAD LAYER2D - PBUFFER sinbuffer\n"
+              "SET LAYER2D conbuffer PBUFFER ESPEJO\n"
+              "SET LAYER2D sinbuffer PBUFFER ninguno\n");
+    TestDemo t;
+    t.RunConfigIn(dir.Path());
+    Layer2D* with = t.demo.FindLayer("conbuffer");
+    Layer2D* without = t.demo.FindLayer("sinbuffer");
+    ASSERT_NE(with, nullptr);
+    ASSERT_NE(without, nullptr);
+    EXPECT_TRUE(with->texture.loaded);
+    EXPECT_EQ(with->texture.glName, 0u);
+    EXPECT_STREQ(with->texture.fileName, "");
+    EXPECT_FALSE(with->texture.sphereMap);
+    EXPECT_FALSE(without->texture.loaded) << "a PBUFFER layer loads no picture, and the line found no buffer";
 }
 
 // Buffers of LOAD PBUFFER lines come first, "PBUFFER" last; SET ESCENA ..
