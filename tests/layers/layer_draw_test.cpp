@@ -185,14 +185,15 @@ TEST(LayerDraw, BoardAndOverlayImagesAreUpsideDown)
 }
 
 // A background layer under a scene that keeps what lies under it, a main-pass
-// board over the scene, an overlay over everything.
+// board over the scene, an overlay over everything: registered first, the
+// overlay is still drawn last.
 TEST(LayerDraw, PassOrderAroundTheScene)
 {
     const int W = 320, H = 240;
-    const Rgb B = {0, 80, 0}, M = {0, 0, 128}, O = {128, 128, 128};
+    const Rgb B = {0, 80, 0}, M = {0, 0, 128}, O = {64, 64, 64};
     std::string config = "LOAD ESCENA_ASE data\\escenas\\quad.ase quad\nSET ESCENA quad CLEAR NO\n" +
-                         Load("fondo", "BACKGROUND", "b.bmp") + Board("tablero", "m.bmp", 140, 100, 40, 40) +
-                         Load("velo", "OVERLAY", "o.bmp") + Set("velo", "SIZE 130 241");
+                         Load("velo", "OVERLAY", "o.bmp") + Set("velo", "SIZE 170 241") +
+                         Load("fondo", "BACKGROUND", "b.bmp") + Board("tablero", "m.bmp", 140, 100, 40, 40);
     LayerProduction prod(W, H, config, "0.0 SCENE quad FX_SHOW\n" + ShowAtStart({"fondo", "tablero", "velo"}));
     prod.dir.Write("data/escenas/quad.ase", kQuadSceneAse);
     WriteUniformImage(prod.dir.File("data/texturas/b.bmp"), B);
@@ -203,11 +204,12 @@ TEST(LayerDraw, PassOrderAroundTheScene)
     ASSERT_FALSE(f.Empty());
 
     // The red quad fills the middle of the view; (200, 120) is on it, outside
-    // the board and the overlay.
+    // the board (x 140..180) and the overlay (x 0..170).
     Rgb q = f.At(200, 120);
     ASSERT_TRUE(IsRed({q.r, q.g, q.b, 255})) << q.r << " " << q.g << " " << q.b;
     EXPECT_TRUE(Near(f.At(300, 20), B)) << "the background layer shows where the scene draws nothing";
-    EXPECT_TRUE(Near(f.At(160, 120), Add(q, M))) << "the board is added over the scene";
+    EXPECT_TRUE(Near(f.At(175, 120), Add(q, M))) << "the board is added over the scene";
     EXPECT_TRUE(Near(f.At(50, 20), Modulate2(O, B))) << "the overlay over the background layer";
     EXPECT_TRUE(Near(f.At(125, 120), Modulate2(O, q))) << "the overlay over the scene";
+    EXPECT_TRUE(Near(f.At(160, 120), Modulate2(O, Add(q, M)))) << "the overlay over the board";
 }
