@@ -100,8 +100,9 @@ void RunSetLayer(Demo& demo, const ConfigLine& cl)
     const float h = demo.display ? float(demo.display->Height()) : 0.0f;
     float v[3];
     if (IsKeyword(attribute, "ALPHA_FUNC")) {
-        // Any number gives a defined function (its integer part in 8 bits).
-        layer->SetAlphaFunc(FloatOf(cl.Arg(3)));
+        // Its integer part kept in 8 bits, however large.
+        if (FloatArgs(cl, 3, 1, v))
+            layer->SetAlphaFunc(v[0]);
     } else if (IsKeyword(attribute, "ALPHA")) {
         if (FloatArgs(cl, 3, 1, v))
             layer->SetAlpha(v[0]);

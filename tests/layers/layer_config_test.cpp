@@ -188,9 +188,10 @@ TEST_F(LayerConfig, SetRows)
     EXPECT_EQ(demo->layerCount, 1u);
 }
 
-// ALPHA_FUNC keeps the truncated value in a signed 8-bit field. Values with
-// no integer part (nan, infinities, beyond the float range) leave it as it
-// was; huge finite values keep their low 8 bits (0 beyond 2^31).
+// ALPHA_FUNC keeps the truncated value in a signed 8-bit field; huge finite
+// values keep their low 8 bits (0 beyond 2^31). Values with no integer part
+// (nan, infinities, beyond the float range) are refused like any number that
+// is not finite, and a direct call with one leaves the function as it was.
 TEST_F(LayerConfig, AlphaFunctionIsASignedByte)
 {
     Run("LOAD LAYER2D - OTRA capa\n");
@@ -199,16 +200,25 @@ TEST_F(LayerConfig, AlphaFunctionIsASignedByte)
     const struct {
         const char* value;
         int expected;
+        bool refused;
     } cases[] = {
-        {"6.9", 6},      {"255", -1},   {"200", -56},  {"355", 99},   {"-1", -1},   {"20", 20},
-        {"-6.9", -6},    {"-129", 127}, {"99.99", 99}, {"512", 0},    {"7", 7},     {"1e10", 0},
-        {"nan", 0},      {"3", 3},      {"inf", 3},    {"1e999", 3},  {"-1e999", 3}, {"8388863", -1},
-        {"abc", 0},
+        {"6.9", 6, false},     {"255", -1, false},     {"200", -56, false},    {"355", 99, false},
+        {"-1", -1, false},     {"20", 20, false},      {"-6.9", -6, false},    {"-129", 127, false},
+        {"99.99", 99, false},  {"512", 0, false},      {"7", 7, false},        {"1e10", 0, false},
+        {"8388863", -1, false}, {"abc", 0, false},     {"3", 3, false},        {"nan", 3, true},
+        {"inf", 3, true},      {"1e999", 3, true},     {"-1e999", 3, true},    {"1e39", 3, true},
     };
     for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
         Run(std::string("SET LAYER2D capa ALPHA_FUNC ") + c.value + "\n");
+        std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(l->alphaFunc, c.expected) << c.value;
+        EXPECT_EQ(err.find("not a finite number, line ignored") != std::string::npos, c.refused) << c.value << err;
     }
+    l->SetAlphaFunc(NAN);
+    EXPECT_EQ(l->alphaFunc, 3);
+    l->SetAlphaFunc(-INFINITY);
+    EXPECT_EQ(l->alphaFunc, 3);
 }
 
 // Numbers that are not finite floats would reach the GL as coordinates or
