@@ -172,19 +172,24 @@ void Activate(MusicStream& s, bool loop)
     s.active = true;
 }
 
+// Restarts the stream at `target` frames, landing as the seeks land.
+void RestartAt(MusicStream* s, double target, double now)
+{
+    const double length = double(s->pcm.frames);
+    if (target < 0 || !(length > 0))
+        target = 0;
+    if (target >= length)
+        target = s->looping ? std::fmod(target, length) : length;
+    Restart(*s, std::min(int64_t(target), s->pcm.frames), now);
+}
+
 void SeekBy(MusicStream* s, float seconds)
 {
     if (!s || !std::isfinite(seconds))
         return;
     std::lock_guard<std::mutex> hold(device.lock);
     const double now = StreamNow(*s);
-    const double length = double(s->pcm.frames);
-    double target = FileFrame(*s, now) + double(seconds) * kRate;
-    if (target < 0)
-        target = 0;
-    if (target >= length)
-        target = s->looping ? std::fmod(target, length) : length;
-    Restart(*s, std::min(int64_t(target), s->pcm.frames), now);
+    RestartAt(s, FileFrame(*s, now) + double(seconds) * kRate, now);
 }
 
 // The frame heard, read under the lock, for the readers of sample data.
@@ -363,6 +368,14 @@ void Music::Resume()
     if (stream)
         Activate(*stream, false);
     playing = 1;
+}
+
+void Music::SetPosition(double seconds)
+{
+    if (!stream || !std::isfinite(seconds))
+        return;
+    std::lock_guard<std::mutex> hold(device.lock);
+    RestartAt(stream, std::round(seconds * kRate), StreamNow(*stream));
 }
 
 uint32_t Music::GetLevel() const

@@ -53,6 +53,10 @@ public:
     // round the loop when looping, else at the end.
     void SeekBack(float seconds);
     void SeekForward(float seconds);
+    // Puts the position heard at `seconds` into the file, rounded to the
+    // nearest sample frame; the same landing rules as the seeks. Playing or
+    // paused stays as it was.
+    void SetPosition(double seconds);
 
     bool HasStream() const { return stream != nullptr; }
     // The file the stream was loaded from, as the configuration named it; "" without a stream.

@@ -80,6 +80,12 @@ public:
 
     // Frame composition.
     void DrawFrame();
+    // What DrawFrame changes in the production (scenes, display, layers, the
+    // blur layer), without drawing: a frame replayed unseen. The pictures the
+    // blur pass keeps are not made.
+    void AdvanceFrame();
+    // Whether the next DrawFrame makes a blurred picture.
+    bool BlurPassActive();
 
     // Scene loading; both return the new scene count.
     uint32_t LoadAseScene(const char* fileName, const char* sceneName);

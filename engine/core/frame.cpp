@@ -48,21 +48,34 @@ void ClearTarget()
 // Makes the blur buffer the render target.
 void MakeBlurBufferCurrent(BlurPass& blur) { blur.buffer->MakeCurrent(); }
 
-// Lays the previous blurred picture over the buffer (alpha function 6, alpha
-// 0.8), copies the buffer into the texture of "LPBUFFER", makes the window
-// current again and draws the layer over the whole window (alpha function 0,
-// alpha 1.0). The texture carries the picture on to the next blurred frame.
+// The blur layer's two uses in a frame: the previous picture laid over the
+// buffer (alpha function 6, alpha 0.8), then the buffer added onto the window
+// (alpha function 0, alpha 1.0). The layer keeps the second setting.
+void SetBlurTrail(Layer2D& layer)
+{
+    layer.SetAlphaFunc(6);
+    layer.SetAlpha(0.8f);
+}
+
+void SetBlurOntoWindow(Layer2D& layer)
+{
+    layer.SetAlphaFunc(0);
+    layer.SetAlpha(1.0f);
+}
+
+// Lays the previous blurred picture over the buffer, copies the buffer into
+// the texture of "LPBUFFER", makes the window current again and draws the
+// layer over the whole window. The texture carries the picture on to the next
+// blurred frame.
 void FinishBlurPass(Demo& demo, BlurPass& blur)
 {
     demo.display->Ortho2D();
-    blur.layer->SetAlphaFunc(6);
-    blur.layer->SetAlpha(0.8f);
+    SetBlurTrail(*blur.layer);
     blur.layer->Draw();
     blur.buffer->CopyToTexture("LPBUFFER");
     blur.buffer->window.MakeCurrent();
     demo.display->Ortho2D();
-    blur.layer->SetAlphaFunc(0);
-    blur.layer->SetAlpha(1.0f);
+    SetBlurOntoWindow(*blur.layer);
     blur.layer->Draw();
 }
 
@@ -100,3 +113,20 @@ void Demo::DrawFrame()
     display->Ortho2D();
     DrawLayerPass(*this, LayerPass::Overlay);
 }
+
+void Demo::AdvanceFrame()
+{
+    if (!display)
+        return;
+    AdvanceLayers(layers, layerCount, LayerPass::Background);
+    BlurPass blur = FindBlurPass(*this);
+    AdvanceScenes(scenes, sceneCount);
+    AdvanceLayers(layers, layerCount, LayerPass::Main);
+    if (blur.Active()) {
+        SetBlurTrail(*blur.layer);
+        SetBlurOntoWindow(*blur.layer);
+    }
+    AdvanceLayers(layers, layerCount, LayerPass::Overlay);
+}
+
+bool Demo::BlurPassActive() { return FindBlurPass(*this).Active(); }

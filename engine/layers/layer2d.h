@@ -110,7 +110,8 @@ public:
 
     // One textured quad in the 2D projection the caller set (layer_draw.cpp).
     void Draw() const;
-    // Advance, then Draw while still animating.
+    // Advance, then Draw while still animating (Advance alone is the same
+    // frame undrawn).
     void DrawAnimated();
 
 private:

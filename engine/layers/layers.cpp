@@ -59,17 +59,33 @@ static bool InPass(int8_t alphaFunc, LayerPass pass)
     return false;
 }
 
-void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass)
+// The visible layers of one pass in registry order.
+template <typename Visit>
+static void ForEachInPass(Layer2D* const* layers, uint32_t count, LayerPass pass, Visit visit)
 {
     for (uint32_t i = 0; i < count; ++i) {
         Layer2D* layer = layers[i];
-        if (!layer->visible || !InPass(layer->alphaFunc, pass))
-            continue;
-        if (layer->IsAnimated())
-            layer->DrawAnimated();
-        else
-            layer->Draw();
+        if (layer->visible && InPass(layer->alphaFunc, pass))
+            visit(*layer);
     }
+}
+
+void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass)
+{
+    ForEachInPass(layers, count, pass, [](Layer2D& layer) {
+        if (layer.IsAnimated())
+            layer.DrawAnimated();
+        else
+            layer.Draw();
+    });
+}
+
+void AdvanceLayers(Layer2D* const* layers, uint32_t count, LayerPass pass)
+{
+    ForEachInPass(layers, count, pass, [](Layer2D& layer) {
+        if (layer.IsAnimated())
+            layer.Advance();
+    });
 }
 
 void DestroyLayers(Layer2D** layers, uint32_t count)

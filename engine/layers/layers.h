@@ -31,6 +31,8 @@ enum class LayerPass { Background, Main, Overlay };
 // The visible layers of one pass in registry order: DrawAnimated for an
 // animated layer, Draw otherwise. The caller sets the 2D projection.
 void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass);
+// What DrawLayers changes (the animation steps and the scroll), without drawing.
+void AdvanceLayers(Layer2D* const* layers, uint32_t count, LayerPass pass);
 
 // Destroys the layers in registry order (no GL texture is released).
 void DestroyLayers(Layer2D** layers, uint32_t count);

@@ -87,6 +87,35 @@ bool Display::PollQuit()
     return quit;
 }
 
+static DisplayKey KeyOf(SDLKey sym)
+{
+    switch (sym) {
+    case SDLK_ESCAPE: return DisplayKey::Escape;
+    case SDLK_SPACE: return DisplayKey::Space;
+    case SDLK_LEFT: return DisplayKey::Left;
+    case SDLK_RIGHT: return DisplayKey::Right;
+    case SDLK_UP: return DisplayKey::Up;
+    case SDLK_DOWN: return DisplayKey::Down;
+    case SDLK_HOME: return DisplayKey::Home;
+    case SDLK_r: return DisplayKey::R;
+    case SDLK_h: return DisplayKey::H;
+    default: return DisplayKey::Other;
+    }
+}
+
+uint32_t Display::PollKeys(DisplayKey* keys, uint32_t max, bool* closed)
+{
+    uint32_t count = 0;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT && closed)
+            *closed = true;
+        if (event.type == SDL_KEYDOWN && count < max)
+            keys[count++] = KeyOf(event.key.keysym.sym);
+    }
+    return count;
+}
+
 void Display::Quit() { SDL_Quit(); }
 
 void Display::Perspective()

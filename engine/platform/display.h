@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+// The keys a tool can read from the window (PollKeys).
+enum class DisplayKey { Other, Escape, Space, Left, Right, Up, Down, Home, R, H };
+
 // The window with its OpenGL context and the two projections used in drawing.
 class Display {
 public:
@@ -29,6 +32,10 @@ public:
     static void SwapBuffers();
     // Drains the event queue; true when the window was closed or Escape is down.
     static bool PollQuit();
+    // Drains the event queue into the keys pressed since the last call, in
+    // order (at most `max`; keys beyond it are dropped) and returns how many;
+    // `closed` is set when the window was closed. For tools driven by keys.
+    static uint32_t PollKeys(DisplayKey* keys, uint32_t max, bool* closed);
     // Closes SDL (the shutdown sequence's last step).
     static void Quit();
 };

@@ -233,6 +233,24 @@ void PBuffer::MakeCurrent() const
     }
 }
 
+// Level 0 of the bound texture: width x height, black.
+static void FillBlack(int32_t width, int32_t height)
+{
+    // Rows padded to GL's default unpack alignment of 4.
+    std::vector<unsigned char> black(((size_t(width) * 3 + 3) & ~size_t(3)) * size_t(height), 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
+}
+
+bool PBuffer::ClearTexture(const char* textureName) const
+{
+    uint32_t texture = FindTexture(textureName);
+    if (texture == 0)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    FillBlack(width, height);
+    return true;
+}
+
 bool PBuffer::AddTexture(const char* textureName)
 {
     if (textureCount >= PBUFFER_MAX_TEXTURES)
@@ -247,9 +265,7 @@ bool PBuffer::AddTexture(const char* textureName)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Rows padded to GL's default unpack alignment of 4.
-    std::vector<unsigned char> black(((size_t(width) * 3 + 3) & ~size_t(3)) * size_t(height), 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
+    FillBlack(width, height);
     PBufferTexture& entry = textures[textureCount++];
     snprintf(entry.name, sizeof entry.name, "%s", textureName ? textureName : "");
     entry.texture = texture;

@@ -66,6 +66,9 @@ public:
     // A texture of the buffer's size, zero-filled, recorded under `name` in
     // the next entry. False, creating nothing, when the table is full.
     bool AddTexture(const char* name);
+    // The named texture black again, as AddTexture made it (left bound);
+    // false when no entry has the name.
+    bool ClearTexture(const char* name) const;
     // The texture of the first entry whose name matches ignoring ASCII case; 0 if none.
     uint32_t FindTexture(const char* name) const;
     // Copies the current read buffer (the buffer must be current) into the

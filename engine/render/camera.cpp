@@ -31,7 +31,7 @@ float Camera::FieldOfViewAt(float& frame) const
     return a + at.t * (b - a);  // no threshold: the angle always follows the position between samples
 }
 
-void Camera::Apply(float& frame) const
+CameraKey Camera::ViewAt(float& frame) const
 {
     CameraKey view = key;
     if (HasTrack(*this)) {
@@ -46,6 +46,12 @@ void Camera::Apply(float& frame) const
             }
         }
     }
+    return view;
+}
+
+void Camera::Apply(float& frame) const
+{
+    CameraKey view = ViewAt(frame);
     glLoadIdentity();
     glRotatef(roll, 0.0f, 0.0f, 1.0f);
     gluLookAt(view.position[0], view.position[1], view.position[2], view.target[0], view.target[1], view.target[2],

@@ -6,7 +6,7 @@
 
 enum : int32_t { LAST_LIGHT_NUMBER = 6 };  // numbers 0..6 drive GL_LIGHT1..GL_LIGHT7
 
-void Light::Apply(float& frame)
+void Light::Sample(float& frame)
 {
     if (samples && sampleCount > 0) {
         // Light tracks are not interpolated: the light jumps from sample to sample.
@@ -17,6 +17,11 @@ void Light::Apply(float& frame)
         key.position[2] = sample.position[2];
     }
     key.position[3] = 1.0f;  // every light is positional
+}
+
+void Light::Apply(float& frame)
+{
+    Sample(frame);
     if (key.lightNumber < 0 || key.lightNumber > LAST_LIGHT_NUMBER)
         return;
     GLenum light = GLenum(GL_LIGHT1 + key.lightNumber);

@@ -45,10 +45,15 @@ static void DrawFaces(const GeomObject& o, Corner corner)
     glEnd();
 }
 
-void GeomObject::Draw()
+void GeomObject::AdvanceShape()
 {
     if (deformFlags != 0)
         Deform();
+}
+
+void GeomObject::Draw()
+{
+    AdvanceShape();
     if (!faces || !vertices || faceCount == 0)
         return;
 

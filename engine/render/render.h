@@ -27,3 +27,5 @@ void UpdateScenes(Scene* const* scenes, uint32_t count);
 // camera stays in force after it, so what is drawn next without a camera of
 // its own sees through the last visible scene's.
 void DrawScenes(Scene* const* scenes, uint32_t count);
+// What DrawScenes changes in the scenes and the display, without drawing.
+void AdvanceScenes(Scene* const* scenes, uint32_t count);

@@ -21,21 +21,41 @@ void Scene::ApplyFog() const
     glEnable(GL_FOG);
 }
 
+const Camera* Scene::SampleCamera(float* fieldOfView)
+{
+    if (cameraCount == 0 || !cameras)
+        return nullptr;
+    if (currentCamera >= cameraCount)
+        currentCamera = 0;
+    const Camera& camera = cameras[currentCamera];
+    *fieldOfView = camera.FieldOfViewAt(currentFrame);
+    return &camera;
+}
+
 void Scene::ApplyCamera()
 {
-    if (cameraCount == 0 || !cameras) {
+    float fieldOfView = 0.0f;
+    const Camera* camera = SampleCamera(&fieldOfView);
+    if (!camera) {
         // The default view; the field of view stays as the display has it.
         glLoadIdentity();
         gluLookAt(0, 50, 80, 0, 0, 0, 0, 1, 0);
         return;
     }
-    if (currentCamera >= cameraCount)
-        currentCamera = 0;
-    const Camera& camera = cameras[currentCamera];
-    float fieldOfView = camera.FieldOfViewAt(currentFrame);
     if (display)
         display->SetFieldOfView(fieldOfView);  // reloads the projection
-    camera.Apply(currentFrame);
+    camera->Apply(currentFrame);
+}
+
+void Scene::AdvanceCamera()
+{
+    float fieldOfView = 0.0f;
+    const Camera* camera = SampleCamera(&fieldOfView);
+    if (!camera)
+        return;
+    if (display)
+        display->fieldOfView = fieldOfView;  // what SetFieldOfView keeps
+    camera->ViewAt(currentFrame);
 }
 
 // Material keys of one draw: an index into materials, or one of these.
@@ -69,6 +89,8 @@ int Scene::Draw()
         for (uint32_t i = 0; i < lightCount; ++i)
             lights[i].Apply(currentFrame);
     }
+    // Everything from here to the end changes no scene state but the objects'
+    // shapes and the flares' (Advance keeps both in step without drawing).
 
     // Consecutive objects with the same material share one application. An
     // object without a usable material gets the neutral one, so it never
@@ -104,4 +126,13 @@ int Scene::Draw()
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     return 1;
+}
+
+void Scene::Advance()
+{
+    AdvanceCamera();
+    for (uint32_t i = 0; i < lightCount && lights; ++i)
+        lights[i].Sample(currentFrame);
+    for (uint32_t i = 0; i < objectCount; ++i)
+        objects[i].AdvanceShape();
 }

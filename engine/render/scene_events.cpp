@@ -80,6 +80,17 @@ void UpdateScenes(Scene* const* scenes, uint32_t count)
             scenes[i]->Update();
 }
 
+void AdvanceScenes(Scene* const* scenes, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        Scene* scene = scenes[i];
+        if (!scene || !scene->visible)
+            continue;
+        scene->Advance();
+        scene->AdvanceCamera();
+    }
+}
+
 void DrawScenes(Scene* const* scenes, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i) {

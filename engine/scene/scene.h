@@ -122,8 +122,9 @@ public:
     void SetSample(uint32_t i, const CameraKey& k) { samples[i] = k; }
     uint32_t SampleCount() const { return sampleCount; }
 
-    // renderer
+    // renderer: the frame position is wrapped onto the track (written back)
     void Apply(float& frame) const;
+    CameraKey ViewAt(float& frame) const;  // the eye and target Apply looks with
     float FieldOfViewAt(float& frame) const;
 };
 
@@ -157,6 +158,7 @@ public:
 
     // renderer; Apply keeps key.position on the track, where the flare is drawn
     void Apply(float& frame);
+    void Sample(float& frame);  // what Apply changes: the position from the track
     void DrawFlare(float& frame) const;  // lens flares
 };
 
@@ -229,8 +231,9 @@ public:
     void Deform();
     bool Release();
 
-    // renderer
+    // renderer: Draw runs AdvanceShape (the deformation of the frame) first
     void Draw();
+    void AdvanceShape();
 };
 
 class Scene {
@@ -309,4 +312,12 @@ public:
     int Draw();
     void ApplyCamera();
     void ApplyFog() const;
+    // What Draw and ApplyCamera change in the scene and its display (the
+    // frame position wrapped on the tracks, the field of view, the lights'
+    // positions, the deformed shapes), without drawing: for replaying frames.
+    void Advance();
+    void AdvanceCamera();
+    // The current camera (the first when the number is past the end) and its
+    // field of view at the current frame; null without cameras.
+    const Camera* SampleCamera(float* fieldOfView);
 };
