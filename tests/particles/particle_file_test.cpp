@@ -30,12 +30,6 @@ float FloatAt(const std::string& bytes, size_t at)
     return f;
 }
 
-void PutU32(std::string* bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        (*bytes)[at + i] = char(value >> (8 * i));
-}
-
 // Particles whose every field differs, so a field read from the wrong place shows.
 std::vector<Particle> DistinctParticles(uint32_t count, uint32_t textureIndex = 0)
 {
@@ -215,81 +209,24 @@ TEST_F(ParticleFile, EmptySectionsAndTheLongestName)
 TEST_F(ParticleFile, DamagedFilesAreReportedAndKeepWhatTheFileBacks)
 {
     dir.Write("rojo.tga", SolidTga(255, 0, 0));
-    auto good = [](uint32_t particles, std::vector<std::string> images = {"rojo.tga"}) {
-        ParticleFileSpec spec;
-        spec.kind = 4;
-        spec.images = images;
-        spec.particles = DistinctParticles(particles);
-        return EncodeSpec(spec);
-    };
-    std::string truncated = good(3);
-    truncated.resize(truncated.size() - 30);
-    std::string billions = good(1);
-    PutU32(&billions, 0, 3000000000u);
-    std::string elevenNames = good(1, std::vector<std::string>(10, "rojo.tga"));  // and one more:
-    elevenNames.insert(25 + 10 * 255, std::string("rojo.tga") + std::string(255 - 8, '\0'));
-    PutU32(&elevenNames, 21, 11);
-    std::string hugeNames = good(1, {});
-    PutU32(&hugeNames, 21, 4000000000u);
-    std::string badIndex = good(3);
-    PutU32(&badIndex, 25 + 255 + 60 + 44, 1);  // particle 1 names image 1 of 1
-    PutU32(&badIndex, 25 + 255 + 120 + 44, 7);
-    std::string unterminated = good(2);
-    for (size_t i = 25; i < 25 + 255; ++i)
-        unterminated[i] = 'x';
-    std::string trailing = good(2) + "0123456";
-
-    struct Case {
-        const char* file;
-        std::string bytes;  // "" with `missing`: no file at all
-        bool missing;
-        bool whole;  // ReadFile reports the file as read whole
-        uint32_t particles, images;
-        const char* message;
-        std::vector<Particle> records;  // the particles kept
-    };
-    std::vector<Particle> indexed = DistinctParticles(3);
-    indexed[1].textureIndex = 1;
-    indexed[2].textureIndex = 7;
-    const Case cases[] = {
-        {"nada.par", "", true, false, 0, 0, "cannot be opened or read; the system has no particles", {}},
-        {"corto.par", std::string(10, '\0'), false, false, 0, 0,
-         "is 10 bytes long, shorter than its 25-byte header; the system has no particles", {}},
-        {"cortado.par", truncated, false, false, 2, 1,
-         "announces 3 particles but holds only 2 complete records; those 2 are used", DistinctParticles(2)},
-        {"miles.par", billions, false, false, 1, 1,
-         "announces 3000000000 particles but holds only 1 complete records", DistinctParticles(1)},
-        {"once.par", elevenNames, false, false, 1, 10,
-         "names 11 images, more than the 10 a system holds; only the first 10 are used", DistinctParticles(1)},
-        {"nombres.par", hugeNames, false, false, 0, 0,
-         "ends inside its 4000000000 image names (they need 1020000000000 bytes after the header, the file has "
-         "60); the system has no particles",
-         {}},
-        {"indice.par", badIndex, false, false, 3, 1,
-         "2 particles use an image index not below its 1 images (the first is particle 1, index 1); they are "
-         "drawn untextured",
-         indexed},
-        {"sin_fin.par", unterminated, false, false, 2, 1,
-         "image name 0 has no terminator in its 255 bytes; that image is not loaded", DistinctParticles(2)},
-        {"cola.par", trailing, false, true, 2, 1, "has 7 bytes after its last particle record; they are ignored", DistinctParticles(2)},
-    };
+    const std::vector<DamagedFile> cases = DamagedFiles(DistinctParticles(3), "rojo.tga");
     InFolder in(dir.Path());
-    for (const Case& c : cases) {
+    for (const DamagedFile& c : cases) {
         if (!c.missing)
             dir.Write(c.file, c.bytes);
         StderrCapture err;
         ParticleSystem s;
-        EXPECT_EQ(s.ReadFile(c.file), c.whole) << c.file;
+        EXPECT_EQ(s.ReadFile(c.file.c_str()), c.whole) << c.file;
         std::string text = err.Text();
         EXPECT_NE(text.find(std::string("tesmar: particle file \"") + c.file + "\": " + c.message),
                   std::string::npos)
             << c.file << ": " << text;
-        EXPECT_EQ(s.particleCount, c.particles) << c.file;
+        ASSERT_EQ(s.particleCount, c.records.size()) << c.file;
         EXPECT_EQ(s.textureCount, c.images) << c.file;
-        EXPECT_EQ(s.particles == nullptr, c.particles == 0) << c.file;
+        EXPECT_EQ(s.particles == nullptr, c.records.empty()) << c.file;
         // What was kept is the file's own records, in order.
         for (uint32_t i = 0; i < s.particleCount; ++i)
-            ExpectSameParticle(s.particles[i], c.records[i], std::string(c.file) + " particle " + std::to_string(i));
+            ExpectSameParticle(s.particles[i], c.records[i], c.file + " particle " + std::to_string(i));
         for (uint32_t t = 0; t < s.textureCount; ++t)
             EXPECT_NE(memchr(s.textureFiles[t], 0, PARTICLE_NAME_FIELD), nullptr) << c.file << " image " << t;
         // Moving and drawing it stays inside what it holds.

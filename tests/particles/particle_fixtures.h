@@ -62,6 +62,79 @@ inline std::string EncodeSpec(const ParticleFileSpec& spec)
     return bytes;
 }
 
+inline void PutU32(std::string* bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        (*bytes)[at + i] = char(value >> (8 * i));
+}
+
+// A particle file that does not hold what its header says, or breaks the
+// format's limits, with what the reader keeps of it and the message that
+// follows "tesmar: particle file "NAME": " on stderr.
+struct DamagedFile {
+    std::string file;
+    std::string bytes;
+    bool missing;   // no file at all
+    bool whole;     // ReadFile still reports the file as read whole
+    uint32_t images;
+    std::vector<Particle> records;  // the particles kept
+    std::string message;
+};
+
+// The damaged files made from (at least) three particles and one image name.
+inline std::vector<DamagedFile> DamagedFiles(const std::vector<Particle>& particles, const std::string& image)
+{
+    auto first = [&](size_t n) { return std::vector<Particle>(particles.begin(), particles.begin() + n); };
+    auto good = [&](size_t n, std::vector<std::string> images) {
+        ParticleFileSpec spec;
+        spec.kind = 4;
+        spec.images = images;
+        spec.particles = first(n);
+        return EncodeSpec(spec);
+    };
+    std::string truncated = good(3, {image});
+    truncated.resize(truncated.size() - 30);
+    std::string billions = good(1, {image});
+    PutU32(&billions, 0, 3000000000u);
+    std::string elevenNames = good(1, std::vector<std::string>(10, image));  // and one more:
+    elevenNames.insert(25 + 10 * 255, image + std::string(255 - image.size(), '\0'));
+    PutU32(&elevenNames, 21, 11);
+    std::string hugeNames = good(1, {});
+    PutU32(&hugeNames, 21, 4000000000u);
+    std::vector<Particle> indexed = first(3);
+    indexed[1].textureIndex = 1;  // of one image
+    indexed[2].textureIndex = 7;
+    ParticleFileSpec spec;
+    spec.images = {image};
+    spec.particles = indexed;
+    std::string badIndex = EncodeSpec(spec);
+    PutU32(&badIndex, 13, 4);
+    std::string unterminated = good(2, {image});
+    for (size_t i = 25; i < 25 + 255; ++i)
+        unterminated[i] = 'x';
+    return {
+        {"nada.par", "", true, false, 0, {}, "cannot be opened or read; the system has no particles"},
+        {"corto.par", std::string(10, '\0'), false, false, 0, {},
+         "is 10 bytes long, shorter than its 25-byte header; the system has no particles"},
+        {"cortado.par", truncated, false, false, 1, first(2),
+         "announces 3 particles but holds only 2 complete records; those 2 are used"},
+        {"miles.par", billions, false, false, 1, first(1),
+         "announces 3000000000 particles but holds only 1 complete records; those 1 are used"},
+        {"once.par", elevenNames, false, false, 10, first(1),
+         "names 11 images, more than the 10 a system holds; only the first 10 are used"},
+        {"nombres.par", hugeNames, false, false, 0, {},
+         "ends inside its 4000000000 image names (they need 1020000000000 bytes after the header, the file has "
+         "60); the system has no particles"},
+        {"indice.par", badIndex, false, false, 1, indexed,
+         "2 particles use an image index not below its 1 images (the first is particle 1, index 1); they are "
+         "drawn untextured"},
+        {"sin_fin.par", unterminated, false, false, 1, first(2),
+         "image name 0 has no terminator in its 255 bytes; that image is not loaded"},
+        {"cola.par", good(2, {image}) + "0123456", false, true, 1, first(2),
+         "has 7 bytes after its last particle record; they are ignored"},
+    };
+}
+
 // A 4 x 4 image of one colour, as an uncompressed 24-bit TGA.
 inline std::string SolidTga(int r, int g, int b)
 {
