@@ -86,8 +86,9 @@ public:
     // else through the view in force.
     void Draw();
 
-    // One quad of half side `halfSide` about (x, y, z): in eye space for a
-    // billboard, in the current space otherwise.
+    // One quad of half side `halfSide` about (x, y, z), in the space Draw
+    // sets up (eye space for a billboard, the view in force otherwise), with
+    // texture unit 0 alone enabled, as Draw leaves it.
     void DrawParticle(float x, float y, float z, float halfSide, uint32_t textureIndex);
 
     // The GL texture a particle's index selects: 0 (untextured) for an index
