@@ -4,9 +4,9 @@
 // on screen.
 #include "particles/particle_system.h"
 #include "particles/particle_writer.h"
+#include "support/png_frame.h"
 #include "support/test_support.h"
 
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -43,19 +43,25 @@ struct ParticleFileSpec {
     std::vector<Particle> particles;
 };
 
+// A system holding what the spec says (no GL textures).
+inline void FillSystem(const ParticleFileSpec& spec, ParticleSystem* system)
+{
+    system->Allocate(uint32_t(spec.particles.size()), spec.sizeParameter, spec.radius);
+    for (size_t i = 0; i < spec.particles.size(); ++i)
+        system->particles[i] = spec.particles[i];
+    system->kind = spec.kind;
+    system->blendMode = spec.blendMode;
+    system->billboard = spec.billboard;
+    system->textureCount = uint32_t(spec.images.size());
+    for (size_t i = 0; i < spec.images.size() && i < PARTICLE_MAX_TEXTURES; ++i)
+        snprintf(system->textureFiles[i], PARTICLE_NAME_FIELD, "%s", spec.images[i].c_str());
+}
+
 // The file's bytes, made by the particle writer.
 inline std::string EncodeSpec(const ParticleFileSpec& spec)
 {
     ParticleSystem system;
-    system.Allocate(uint32_t(spec.particles.size()), spec.sizeParameter, spec.radius);
-    for (size_t i = 0; i < spec.particles.size(); ++i)
-        system.particles[i] = spec.particles[i];
-    system.kind = spec.kind;
-    system.blendMode = spec.blendMode;
-    system.billboard = spec.billboard;
-    system.textureCount = uint32_t(spec.images.size());
-    for (size_t i = 0; i < spec.images.size() && i < PARTICLE_MAX_TEXTURES; ++i)
-        snprintf(system.textureFiles[i], PARTICLE_NAME_FIELD, "%s", spec.images[i].c_str());
+    FillSystem(spec, &system);
     std::string bytes, error;
     EXPECT_TRUE(EncodeParticleFile(system, &bytes, &error)) << error;
     system.Release();
@@ -183,43 +189,6 @@ private:
     TempDir dir;
     int saved = -1;
 };
-
-// A captured frame (bottom-up rows, as GL reads them).
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    Pixel At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return {-1, -1, -1, -1};
-        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
-        return {p[0], p[1], p[2], 255};
-    }
-};
-
-inline Image LoadPng(const std::string& path)
-{
-    Image image;
-    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT);
-    if (!bitmap)
-        return image;
-    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
-    image.width = int(FreeImage_GetWidth(rgb));
-    image.height = int(FreeImage_GetHeight(rgb));
-    image.rgb.resize(size_t(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(rgb, y);
-        for (int x = 0; x < image.width; ++x) {
-            unsigned char* out = &image.rgb[(size_t(y) * image.width + x) * 3];
-            out[0] = line[x * 3 + FI_RGBA_RED];
-            out[1] = line[x * 3 + FI_RGBA_GREEN];
-            out[2] = line[x * 3 + FI_RGBA_BLUE];
-        }
-    }
-    FreeImage_Unload(rgb);
-    FreeImage_Unload(bitmap);
-    return image;
-}
 
 inline bool Near(const Pixel& p, int r, int g, int b, int tolerance = 3)
 {
