@@ -29,7 +29,10 @@ struct Production {
         if (shown)
             script += "0.0 PARTICLE " + name + " FX_SHOW\n";
     }
-    void AddImage(const std::string& name, int r, int g, int b) { dir.Write("data/texturas/" + name, SolidTga(r, g, b)); }
+    void AddImage(const std::string& name, int r, int g, int b)
+    {
+        dir.Write("data/texturas/" + name, SolidTga(r, g, b));
+    }
 
     // The frame at `seconds` (60 frames a second).
     Image Capture(double seconds, std::string* err = nullptr, int* status = nullptr)
@@ -340,8 +343,8 @@ TEST(ParticleCapture, DamagedFilesAreReportedAndThePlayGoesOn)
                   std::string::npos)
             << d.file << "\n"
             << err;
-    EXPECT_NE(err.find("tesmar: particle file \"data\\particulas\\sin_imagen.par\": 1 particles use an image index "
-                       "not below its 1 images (the first is particle 0, index 5)"),
+    EXPECT_NE(err.find("tesmar: particle file \"data\\particulas\\sin_imagen.par\": the image index of 1 of its "
+                       "particles is not below its image count 1 (the first is particle 0, index 5)"),
               std::string::npos)
         << err;
     ASSERT_EQ(frame.width, kWidth);

@@ -121,23 +121,23 @@ inline std::vector<DamagedFile> DamagedFiles(const std::vector<Particle>& partic
     return {
         {"nada.par", "", true, false, 0, {}, "cannot be opened or read; the system has no particles"},
         {"corto.par", std::string(10, '\0'), false, false, 0, {},
-         "is 10 bytes long, shorter than its 25-byte header; the system has no particles"},
+         "is shorter than its 25-byte header (10 bytes); the system has no particles"},
         {"cortado.par", truncated, false, false, 1, first(2),
-         "announces 3 particles but holds only 2 complete records; those 2 are used"},
+         "announces 3 particles, but the file holds whole records for 2; only those are used"},
         {"miles.par", billions, false, false, 1, first(1),
-         "announces 3000000000 particles but holds only 1 complete records; those 1 are used"},
+         "announces 3000000000 particles, but the file holds whole records for 1; only those are used"},
         {"once.par", elevenNames, false, false, 10, first(1),
          "names 11 images, more than the 10 a system holds; only the first 10 are used"},
         {"nombres.par", hugeNames, false, false, 0, {},
          "ends inside its 4000000000 image names (they need 1020000000000 bytes after the header, the file has "
          "60); the system has no particles"},
         {"indice.par", badIndex, false, false, 1, indexed,
-         "2 particles use an image index not below its 1 images (the first is particle 1, index 1); they are "
-         "drawn untextured"},
+         "the image index of 2 of its particles is not below its image count 1 (the first is particle 1, index 1); "
+         "those are drawn untextured"},
         {"sin_fin.par", unterminated, false, false, 1, first(2),
          "image name 0 has no terminator in its 255 bytes; that image is not loaded"},
         {"cola.par", good(2, {image}) + "0123456", false, true, 1, first(2),
-         "has 7 bytes after its last particle record; they are ignored"},
+         "has data past its last particle record (7 bytes); it is ignored"},
     };
 }
 
@@ -273,7 +273,8 @@ inline std::string SceneAse(const SceneSpec& s)
     std::string a = "*3DSMAX_ASCIIEXPORT\t200\n*SCENE {\n\t*SCENE_FIRSTFRAME 0\n\t*SCENE_LASTFRAME 0\n"
                     "\t*SCENE_FRAMESPEED 30\n\t*SCENE_TICKSPERFRAME 160\n"
                     "\t*SCENE_BACKGROUND_STATIC " +
-                    AseNumber(s.background[0]) + "\t" + AseNumber(s.background[1]) + "\t" + AseNumber(s.background[2]) + "\n}\n";
+                    AseNumber(s.background[0]) + "\t" + AseNumber(s.background[1]) + "\t" +
+                    AseNumber(s.background[2]) + "\n}\n";
     if (s.wall) {
         a += "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n\t*MATERIAL 0 {\n\t\t*MATERIAL_NAME \"Verde\"\n"
              "\t\t*MATERIAL_AMBIENT 0.0000\t1.0000\t0.0000\n\t\t*MATERIAL_DIFFUSE 0.0000\t1.0000\t0.0000\n"
