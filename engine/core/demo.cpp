@@ -4,6 +4,7 @@
 #include "core/dispatch.h"
 #include "layers/font.h"
 #include "layers/layers.h"
+#include "particles/particles.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/pbuffer.h"
@@ -126,6 +127,10 @@ void Demo::Shutdown()
     // Particle systems: their registry is filled only by the subsystem that
     // owns them.
     LogLine("-> Liberando Particulas: ");
+    for (uint32_t i = 0; i < particleSystemCount; ++i) {
+        ReleaseParticleSystem(particleSystems[i]);
+        particleSystems[i] = nullptr;
+    }
     particleSystemCount = 0;
     LogLine("[OK]\n");
     LogLine("-> Liberando PBuffers: ");

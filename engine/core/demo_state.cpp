@@ -17,6 +17,7 @@ void SaveDemoState(const Demo& demo, DemoState* state)
     for (uint32_t i = 0; i < demo.sceneCount; ++i)
         SaveSceneState(*demo.scenes[i], &state->scenes[i]);
     SaveLayerState(demo.layers, demo.layerCount, &state->layers);
+    SaveParticleState(demo.particleSystems, demo.particleSystemCount, &state->particles);
     SaveTimelineState(demo, &state->timeline);
     state->blurEnabled = demo.blurEnabled;
     state->saturationEnabled = demo.saturationEnabled;
@@ -29,6 +30,7 @@ void RestoreDemoState(Demo& demo, const DemoState& state)
     for (uint32_t i = 0; i < demo.sceneCount && i < state.scenes.size(); ++i)
         RestoreSceneState(*demo.scenes[i], state.scenes[i]);
     RestoreLayerState(demo.layers, demo.layerCount, state.layers);
+    RestoreParticleState(demo.particleSystems, demo.particleSystemCount, state.particles);
     if (demo.eventScript)
         demo.eventScript->cursor = state.timeline.cursor;
     demo.currentEvent = state.timeline.currentEvent;
@@ -48,5 +50,6 @@ size_t DemoStateBytes(const DemoState& state)
     size_t bytes = sizeof state + state.scenes.capacity() * sizeof(SceneState);
     for (const SceneState& s : state.scenes)
         bytes += SceneStateBytes(s) - sizeof s;
-    return bytes + LayerStateBytes(state.layers) - sizeof state.layers;
+    return bytes + LayerStateBytes(state.layers) - sizeof state.layers + ParticleStateBytes(state.particles) -
+           sizeof state.particles;
 }

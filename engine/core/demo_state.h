@@ -3,6 +3,7 @@
 // it plays, saved right after start-up and put back to replay it from 0.
 // Nothing is read from disk again.
 #include "layers/layer_state.h"
+#include "particles/particle_state.h"
 #include "platform/timer.h"
 #include "scene/scene_state.h"
 #include "timeline/script_event.h"
@@ -21,6 +22,7 @@ struct TimelineState {
 struct DemoState {
     std::vector<SceneState> scenes;  // in registry order
     LayerState layers;
+    ParticleState particles;
     TimelineState timeline;
     uint8_t blurEnabled = 0;
     uint8_t saturationEnabled = 0;
@@ -29,6 +31,7 @@ struct DemoState {
 };
 
 void SaveDemoState(const Demo& demo, DemoState* state);
+// Also makes the blur's kept picture black again, as the buffer was made.
 void RestoreDemoState(Demo& demo, const DemoState& state);
 // The timeline alone: after a new script was loaded, its first place.
 void SaveTimelineState(const Demo& demo, TimelineState* state);

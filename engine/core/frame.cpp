@@ -4,6 +4,7 @@
 #include "core/demo.h"
 #include "layers/layer2d.h"
 #include "layers/layers.h"
+#include "particles/particles.h"
 #include "platform/display.h"
 #include "platform/pbuffer.h"
 #include "render/render.h"
@@ -16,9 +17,8 @@ namespace {
 // animated, else Draw).
 void DrawLayerPass(Demo& demo, LayerPass pass) { DrawLayers(demo.layers, demo.layerCount, pass); }
 
-// The active particle systems in registry order. Drawn here once particle
-// systems exist.
-void DrawParticlePass(Demo& demo) {}
+// The active particle systems in registry order.
+void DrawParticlePass(Demo& demo) { DrawParticleSystems(demo.particleSystems, demo.particleSystemCount); }
 
 // The blur pass needs both the buffer "PBUFFER" and its layer "LPBUFFER"; a
 // frame that finds either missing draws without blur.
@@ -121,6 +121,7 @@ void Demo::AdvanceFrame()
     AdvanceLayers(layers, layerCount, LayerPass::Background);
     BlurPass blur = FindBlurPass(*this);
     AdvanceScenes(scenes, sceneCount);
+    AdvanceParticleSystems(particleSystems, particleSystemCount);
     AdvanceLayers(layers, layerCount, LayerPass::Main);
     if (blur.Active()) {
         SetBlurTrail(*blur.layer);
