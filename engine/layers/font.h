@@ -19,6 +19,10 @@ public:
     // what lies under them, scaled by `intensity`. Leaves the 3D projection.
     static void Print(Display& display, int x, int y, const char* text, int set, float intensity);
 
+    // When the display has no glyph image (the production has none), the one
+    // built into the program; false, changing nothing, when it has one.
+    static bool UseBuiltInGlyphs(Display& display);
+
     // Deletes the 256 lists (not the texture).
     static void Delete(Display& display);
 };

@@ -10,7 +10,7 @@
 // exact n * 1000 / fps milliseconds. (A frequency of fps * K would make the
 // counter exact but 1 / (fps * K) inexact as a float, which puts readings
 // one float step off for many frame rates.) 2^63 ticks last 68 years.
-static const int64_t kTicksPerSecond = int64_t(1) << 32;
+static const int64_t kTicksPerSecond = FRAME_CLOCK_TICKS_PER_SECOND;
 
 static bool active = false;
 static uint32_t fps = 0;
@@ -22,12 +22,15 @@ static bool FrameFrequency(int64_t* ticksPerSecond)
     return true;
 }
 
-static int64_t FrameCounter()
+int64_t FrameClockCounterAt(uint64_t n, uint32_t framesPerSecond)
 {
     // Rounded to nearest: (2 * n * 2^32 + fps) / (2 * fps), in 128 bits.
-    unsigned __int128 twice = (unsigned __int128)frame * (uint64_t(kTicksPerSecond) * 2u) + fps;
-    return int64_t(twice / (uint64_t(fps) * 2u));
+    const uint64_t rate = framesPerSecond ? framesPerSecond : 1;
+    unsigned __int128 twice = (unsigned __int128)n * (uint64_t(kTicksPerSecond) * 2u) + rate;
+    return int64_t(twice / (rate * 2u));
 }
+
+static int64_t FrameCounter() { return FrameClockCounterAt(frame, fps); }
 
 static uint32_t FrameTickCount()
 {

@@ -11,5 +11,10 @@ void FrameClockStop();                           // back to the real clock
 bool FrameClockActive();
 uint64_t FrameClockFrame();
 uint32_t FrameClockFps();
+// The counter the frame clock reads at frame n of a clock at `fps`, in its
+// unit of 2^32 ticks a second: a clock that takes over from the frame clock
+// goes on from it.
+int64_t FrameClockCounterAt(uint64_t frame, uint32_t fps);
+enum : int64_t { FRAME_CLOCK_TICKS_PER_SECOND = int64_t(1) << 32 };
 // The current frame's time in seconds as a float, exactly float(n / fps).
 float FrameClockSeconds();

@@ -134,6 +134,18 @@ bool EndsWithoutLineEnd(const char* path)
 
 }  // namespace
 
+template <size_t N>
+static const char* WordOf(const Keyword (&table)[N], int32_t code)
+{
+    for (const Keyword& k : table)
+        if (k.code == code)
+            return k.word;
+    return "";
+}
+
+const char* TargetKindWord(int32_t kind) { return WordOf(kKinds, kind); }
+const char* FxCodeWord(int32_t code) { return WordOf(kFxKeywords, code); }
+
 EventScript::~EventScript() { delete[] events; }
 
 void EventScript::ParseEventLine(char* line, ScriptEvent* event)

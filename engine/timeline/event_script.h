@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// The script's words for a target kind and an FX code ("" for none).
+const char* TargetKindWord(int32_t kind);
+const char* FxCodeWord(int32_t code);
+
 // The time-sorted list of timeline events with its cursor.
 class EventScript {
 public:

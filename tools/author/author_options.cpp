@@ -1,0 +1,47 @@
+#include "author_options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+const char* const kAuthorUsage =
+    "usage: tesmar-author [--start T]\n"
+    "  plays the production in the working directory with its sound, for authoring:\n"
+    "  --start T  begin at T seconds (0 to 86400)\n"
+    "  keys: Space pause/resume, Left/Right 1 s back/forward, Down/Up 10 s back/forward,\n"
+    "        Home back to 0, R reload the event script, H time display, Escape quit\n";
+
+static bool ReadSeconds(const char* text, double* value)
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    char* end = nullptr;
+    double v = strtod_l(text, &end, c);
+    if (end == text || *end != '\0' || !std::isfinite(v) || v < 0.0 || v > 86400.0)
+        return false;
+    *value = v;
+    return true;
+}
+
+bool ParseAuthorOptions(int argc, char** argv, AuthorOptions* options, std::string* error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+            options->help = true;
+        } else if (strcmp(arg, "--start") == 0) {
+            if (i + 1 >= argc) {
+                *error = "--start needs a time in seconds";
+                return false;
+            }
+            if (!ReadSeconds(argv[++i], &options->start)) {
+                *error = std::string("--start: \"") + argv[i] + "\" is not a time from 0 to 86400 seconds";
+                return false;
+            }
+        } else {
+            *error = std::string("unknown argument \"") + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}
