@@ -39,23 +39,14 @@ std::string ShowAtStart(std::initializer_list<const char*> names)
     return script;
 }
 
-// The first pixel column of row y, from x0 towards x1, whose colour is not
-// `outside`; -1 when there is none.
-int FirstColumnNot(const CapturedFrame& f, int y, int x0, int x1, Rgb outside)
+// Walking from (x, y) by (dx, dy) for at most `count` pixels, the first
+// pixel whose colour is not `outside`, as the coordinate walked along; -1
+// when there is none.
+int FirstNot(const CapturedFrame& f, int x, int y, int dx, int dy, int count, Rgb outside)
 {
-    int step = x1 >= x0 ? 1 : -1;
-    for (int x = x0; x != x1 + step; x += step)
+    for (int i = 0; i < count; ++i, x += dx, y += dy)
         if (!Near(f.At(x, y), outside, 8))
-            return x;
-    return -1;
-}
-
-int FirstRowNot(const CapturedFrame& f, int x, int y0, int y1, Rgb outside)
-{
-    int step = y1 >= y0 ? 1 : -1;
-    for (int y = y0; y != y1 + step; y += step)
-        if (!Near(f.At(x, y), outside, 8))
-            return y;
+            return dx != 0 ? x : y;
     return -1;
 }
 
@@ -149,10 +140,10 @@ TEST(LayerDraw, PositionSizeAndScale)
         SCOPED_TRACE(e.what);
         int midX = (e.left + e.right) / 2, midY = (e.bottom + e.top) / 2;
         EXPECT_TRUE(Near(f.At(midX, midY), e.colour));
-        EXPECT_EQ(FirstColumnNot(f, midY, e.left - 20, e.right, kBlack), e.left);
-        EXPECT_EQ(FirstColumnNot(f, midY, e.right + 20, e.left, kBlack), e.right - 1);
-        EXPECT_EQ(FirstRowNot(f, midX, e.bottom - 20, e.top, kBlack), e.bottom);
-        EXPECT_EQ(FirstRowNot(f, midX, e.top + 20, e.bottom, kBlack), e.top - 1);
+        EXPECT_EQ(FirstNot(f, e.left - 20, midY, 1, 0, 40, kBlack), e.left);
+        EXPECT_EQ(FirstNot(f, e.right + 20, midY, -1, 0, 40, kBlack), e.right - 1);
+        EXPECT_EQ(FirstNot(f, midX, e.bottom - 20, 0, 1, 40, kBlack), e.bottom);
+        EXPECT_EQ(FirstNot(f, midX, e.top + 20, 0, -1, 40, kBlack), e.top - 1);
     }
 }
 
