@@ -75,11 +75,8 @@ TEST(LayerDraw, BlendingByAlphaFunction)
         LayerProduction prod(W, H, config,
                              ShowAtStart({"fondo", "primera", "f20", "fm1", "f255", "f200", "f69", "debajo", "f355",
                                           "f99"}));
-        WriteUniformImage(prod.dir.File("data/texturas/b.bmp"), B);
-        WriteUniformImage(prod.dir.File("data/texturas/c.bmp"), C);
-        WriteUniformImage(prod.dir.File("data/texturas/d.bmp"), D);
-        ASSERT_TRUE(prod.Capture(1, 1));
-        CapturedFrame f = prod.Frame(1);
+        prod.WriteUniformImages({{"b.bmp", B}, {"c.bmp", C}, {"d.bmp", D}});
+        CapturedFrame f = prod.CaptureOne(1);
         ASSERT_FALSE(f.Empty());
 
         // The colour is dimmed by alpha; function 0 adds it, function 1
@@ -116,11 +113,8 @@ TEST(LayerDraw, PositionSizeAndScale)
                          Board("escala", "s.bmp", 300, 400, 100, 80);
     LayerProduction prod(W, H, config,
                          ShowAtStart({"tablero", "medida", "escala"}) + "0.0 LAYER escala FX_RESIZE 2 0.5\n");
-    WriteUniformImage(prod.dir.File("data/texturas/c.bmp"), C);
-    WriteUniformImage(prod.dir.File("data/texturas/e.bmp"), E);
-    WriteUniformImage(prod.dir.File("data/texturas/s.bmp"), S);
-    ASSERT_TRUE(prod.Capture(1, 1));
-    CapturedFrame f = prod.Frame(1);
+    prod.WriteUniformImages({{"c.bmp", C}, {"e.bmp", E}, {"s.bmp", S}});
+    CapturedFrame f = prod.CaptureOne(1);
     ASSERT_FALSE(f.Empty());
 
     struct Edges {
@@ -159,8 +153,7 @@ TEST(LayerDraw, BoardAndOverlayImagesAreUpsideDown)
     LayerProduction prod(W, H, config, ShowAtStart({"fondo", "tablero", "velo"}));
     WriteImage(prod.dir.File("data/texturas/halves.bmp"), 64, 64, [&](int, int y) { return y < 32 ? T : U; });
     WriteImage(prod.dir.File("data/texturas/veil.bmp"), 64, 64, [&](int, int y) { return y < 32 ? White : kBlack; });
-    ASSERT_TRUE(prod.Capture(1, 1));
-    CapturedFrame f = prod.Frame(1);
+    CapturedFrame f = prod.CaptureOne(1);
     ASSERT_FALSE(f.Empty());
 
     // Background, away from the layers: T above the middle, U below.
@@ -187,11 +180,8 @@ TEST(LayerDraw, PassOrderAroundTheScene)
                          Load("fondo", "BACKGROUND", "b.bmp") + Board("tablero", "m.bmp", 140, 100, 40, 40);
     LayerProduction prod(W, H, config, "0.0 SCENE quad FX_SHOW\n" + ShowAtStart({"fondo", "tablero", "velo"}));
     prod.dir.Write("data/escenas/quad.ase", kQuadSceneAse);
-    WriteUniformImage(prod.dir.File("data/texturas/b.bmp"), B);
-    WriteUniformImage(prod.dir.File("data/texturas/m.bmp"), M);
-    WriteUniformImage(prod.dir.File("data/texturas/o.bmp"), O);
-    ASSERT_TRUE(prod.Capture(1, 1));
-    CapturedFrame f = prod.Frame(1);
+    prod.WriteUniformImages({{"b.bmp", B}, {"m.bmp", M}, {"o.bmp", O}});
+    CapturedFrame f = prod.CaptureOne(1);
     ASSERT_FALSE(f.Empty());
 
     // The red quad fills the middle of the view; (200, 120) is on it, outside

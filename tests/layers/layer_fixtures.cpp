@@ -126,6 +126,14 @@ bool LayerProduction::Capture(int first, int last)
     return status == 0;
 }
 
+void LayerProduction::WriteUniformImages(std::initializer_list<std::pair<const char*, Rgb>> images) const
+{
+    for (const auto& [name, colour] : images)
+        WriteUniformImage(dir.File(std::string("data/texturas/") + name), colour);
+}
+
+CapturedFrame LayerProduction::CaptureOne(int n) { return Capture(n, n) ? Frame(n) : CapturedFrame(); }
+
 std::string LayerProduction::FramePath(int n) const
 {
     char name[32];

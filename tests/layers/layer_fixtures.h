@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,15 @@ struct LayerProduction {
     // window of width x height) and before the LOAD SCRIPT line.
     LayerProduction(int width, int height, const std::string& config, const std::string& script);
 
+    // Uniform images under data/texturas, by file name.
+    void WriteUniformImages(std::initializer_list<std::pair<const char*, Rgb>> images) const;
+
     // Captures frames first..last; false (with a test failure) when the tool
     // fails.
     bool Capture(int first, int last);
+    // Captures frame n alone and reads it (empty, with a test failure, when
+    // the capture fails).
+    CapturedFrame CaptureOne(int n);
     // Frame n of the last capture.
     CapturedFrame Frame(int n) const;
     std::string FramePath(int n) const;
