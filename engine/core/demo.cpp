@@ -4,6 +4,7 @@
 #include "core/dispatch.h"
 #include "layers/font.h"
 #include "layers/layers.h"
+#include "particles/particles.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "render/gl_context.h"
@@ -122,9 +123,11 @@ void Demo::Shutdown()
     layerCount = 0;
     LogLine("[OK]\n");
 
-    // Particle systems and off-screen buffers: their registries are filled
-    // only by the subsystems that own them.
     LogLine("-> Liberando Particulas: ");
+    for (uint32_t i = 0; i < particleSystemCount; ++i) {
+        ReleaseParticleSystem(particleSystems[i]);
+        particleSystems[i] = nullptr;
+    }
     particleSystemCount = 0;
     LogLine("[OK]\n");
     LogLine("-> Liberando PBuffers: ");

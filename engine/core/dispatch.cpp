@@ -6,6 +6,7 @@
 #include "audio/music.h"
 #include "core/demo.h"
 #include "layers/layers.h"
+#include "particles/particles.h"
 #include "render/render.h"
 #include "scene/scene.h"
 #include "timeline/event_script.h"
@@ -51,9 +52,8 @@ bool Fire(Demo& demo, const ScriptEvent& e)
             FireLayerEvent(*layer, e);
         break;
     case TARGET_PARTICLE:
-        // FX_SHOW and FX_HIDE act on the particle system
-        // Demo::FindParticleSystem finds, once particle systems are part of
-        // the engine.
+        if (ParticleSystem* system = demo.FindParticleSystem(e.targetName))
+            FireParticleEvent(*system, e);
         break;
     default:
         break;
@@ -103,7 +103,6 @@ int DispatchEvents(Demo& demo)
     }
 
     UpdateScenes(demo.scenes, demo.sceneCount);
-    // The active particle systems move here, in registry order, once
-    // particle systems are part of the engine.
+    UpdateParticleSystems(demo.particleSystems, demo.particleSystemCount);
     return 1;
 }

@@ -3,6 +3,7 @@
 // one call into the subsystem that draws it.
 #include "core/demo.h"
 #include "layers/layers.h"
+#include "particles/particles.h"
 #include "platform/display.h"
 #include "render/render.h"
 
@@ -14,9 +15,8 @@ namespace {
 // animated, else Draw).
 void DrawLayerPass(Demo& demo, LayerPass pass) { DrawLayers(demo.layers, demo.layerCount, pass); }
 
-// The active particle systems in registry order. Drawn here once particle
-// systems exist.
-void DrawParticlePass(Demo& demo) {}
+// The active particle systems in registry order.
+void DrawParticlePass(Demo& demo) { DrawParticleSystems(demo.particleSystems, demo.particleSystemCount); }
 
 // The blur pass needs both the buffer "PBUFFER" and its layer "LPBUFFER"; a
 // frame that finds either missing draws without blur.

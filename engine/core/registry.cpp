@@ -2,6 +2,7 @@
 #include "core/demo.h"
 
 #include "layers/layer2d.h"
+#include "particles/particle_system.h"
 #include "scene/scene.h"
 
 #include <strings.h>
@@ -19,12 +20,16 @@ static T* FindByName(T* const* registry, uint32_t count, const char* name, const
 
 static const char* SceneName(const Scene* s) { return s->info.name; }
 static const char* LayerName(const Layer2D* l) { return l->Name(); }
+static const char* ParticleSystemName(const ParticleSystem* p) { return p->name; }
 
 Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
 Layer2D* Demo::FindLayer(const char* name) const { return FindByName(layers, layerCount, name, LayerName); }
+ParticleSystem* Demo::FindParticleSystem(const char* name) const
+{
+    return FindByName(particleSystems, particleSystemCount, name, ParticleSystemName);
+}
 
-// Off-screen buffers and particle systems: nothing registers them yet. Each
-// lookup becomes FindByName over its registry, as above, when its record
-// type (and the name it holds) lands.
+// Off-screen buffers: nothing registers them yet. The lookup becomes
+// FindByName over its registry, as above, when its record type (and the
+// name it holds) lands.
 PBuffer* Demo::FindPBuffer(const char* name) const { return nullptr; }
-ParticleSystem* Demo::FindParticleSystem(const char* name) const { return nullptr; }
