@@ -97,8 +97,6 @@ void RunSetLayer(Demo& demo, const ConfigLine& cl)
     if (!layer)
         return;
     const char* attribute = cl.Arg(2);
-    // SET LAYER2D .. PBUFFER needs the off-screen buffers' lookup; it is
-    // wired where they are.
     const float h = demo.display ? float(demo.display->Height()) : 0.0f;
     float v[3];
     if (IsKeyword(attribute, "ALPHA_FUNC")) {
@@ -126,5 +124,8 @@ void RunSetLayer(Demo& demo, const ConfigLine& cl)
     } else if (IsKeyword(attribute, "MAP_ROTATION")) {
         if (FloatArgs(cl, 3, 1, v))
             layer->SetScrollSpeed(v[0]);
+    } else if (IsKeyword(attribute, "PBUFFER")) {
+        if (demo.FindPBuffer(cl.Arg(3)))
+            layer->UsePBufferTexture();
     }
 }
