@@ -124,8 +124,6 @@ void Demo::Shutdown()
     layerCount = 0;
     LogLine("[OK]\n");
 
-    // Particle systems: their registry is filled only by the subsystem that
-    // owns them.
     LogLine("-> Liberando Particulas: ");
     for (uint32_t i = 0; i < particleSystemCount; ++i) {
         ReleaseParticleSystem(particleSystems[i]);

@@ -2,8 +2,8 @@
 #include "core/demo.h"
 
 #include "layers/layer2d.h"
-#include "platform/pbuffer.h"
 #include "particles/particle_system.h"
+#include "platform/pbuffer.h"
 #include "scene/scene.h"
 
 #include <strings.h>
@@ -21,8 +21,8 @@ static T* FindByName(T* const* registry, uint32_t count, const char* name, const
 
 static const char* SceneName(const Scene* s) { return s->info.name; }
 static const char* LayerName(const Layer2D* l) { return l->Name(); }
-static const char* PBufferName(const PBuffer* p) { return p->name; }
 static const char* ParticleSystemName(const ParticleSystem* p) { return p->name; }
+static const char* PBufferName(const PBuffer* p) { return p->name; }
 
 Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
 Layer2D* Demo::FindLayer(const char* name) const { return FindByName(layers, layerCount, name, LayerName); }

@@ -174,7 +174,10 @@ void Layer2D::Advance()
         if (moveKeyCount != 0)
             remainingMoveSteps = keys[currentMoveKey].moveSteps;
     }
-    if (stepTimer.ElapsedMs() < double(stepInterval))
+    // Read as a 32-bit float, as the interval is kept: a frame clock's
+    // reading of exactly 20 ms is then 20, not a hair below it.
+    float elapsed = float(stepTimer.ElapsedMs());
+    if (elapsed < stepInterval)
         return;
     stepTimer.Reset();  // time beyond the interval is not carried over
     StepMove();

@@ -191,13 +191,21 @@ void RecordLists(const char* line)
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     ExecuteConfigLine(*demo, buffer.data());
+    for (const char* layer : {"LOAD LAYER2D - OTRA una\n", "LOAD LAYER2D - OTRA otra\n"}) {
+        line = layer;
+        buffer.assign(line.begin(), line.end());
+        buffer.push_back('\0');
+        ExecuteConfigLine(*demo, buffer.data());
+    }
     childListBase = demo->display->fontListBase;
-    fprintf(stderr, "texture %s, %d lists\n", demo->display->fontTexture ? "loaded" : "missing",
-            CountLists(childListBase));
+    fprintf(stderr, "texture %s, %d lists, %u layers\n", demo->display->fontTexture ? "loaded" : "missing",
+            CountLists(childListBase), demo->layerCount);
     SetLogHook(RecordLists);
     demo->Shutdown();
     SetLogHook(nullptr);
     fputs(childReport.c_str(), stderr);
+    fprintf(stderr, "%u layers, slots %s\n", demo->layerCount,
+            demo->layers[0] || demo->layers[1] ? "kept" : "emptied");
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     exit(0);
@@ -206,12 +214,14 @@ void RecordLists(const char* line)
 }  // namespace
 
 // DISPLAY builds the font from DATA\texturas\font.jpg; shutdown deletes its
-// lists in their place: after "-> Liberando fuentes: ", before the scenes.
+// lists in their place (after "-> Liberando fuentes: ", before the scenes)
+// and destroys the layers.
 TEST(FontBuild, BuiltAtDisplayDeletedAtShutdown)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir("fontlife");
     WriteGlyphSheet(dir);
     EXPECT_EXIT(RunDisplayAndShutdown(dir.Path()), ::testing::ExitedWithCode(0),
-                "texture loaded, 256 lists\n-> Liberando fuentes: 256 lists\n-> Liberando Escenas: 0 lists\n");
+                "texture loaded, 256 lists, 2 layers\n-> Liberando fuentes: 256 lists\n"
+                "-> Liberando Escenas: 0 lists\n0 layers, slots emptied\n");
 }

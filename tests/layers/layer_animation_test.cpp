@@ -50,17 +50,18 @@ void ExpectAlphaPerFrame(LayerProduction& p, int first, int last,
 
 }  // namespace
 
-// 0 to 1 over 50 steps at least 20 ms apart. At 32 frames a second (31.25 ms
-// a frame) a step comes in every frame after the first animated draw, which
-// only starts the timer; at 128 (7.8125 ms) in every third frame. The 51st
-// step ends the key and the layer is no longer drawn.
+// 0 to 1 over 50 steps at least 20 ms apart. At 50 frames a second (20 ms a
+// frame) or 32 (31.25 ms) a step comes in every frame after the first
+// animated draw, which only starts the timer; at 60 (16.7 ms) in every other
+// frame, at 128 (7.8125 ms) in every third. The 51st step ends the key and
+// the layer is no longer drawn.
 TEST(LayerAnimation, AlphaKeyOnTheFrameClock)
 {
     struct Case {
         int fps;
         int framesPerStep;
     };
-    for (Case c : {Case{32, 1}, Case{128, 3}}) {
+    for (Case c : {Case{50, 1}, Case{32, 1}, Case{60, 2}, Case{128, 3}}) {
         SCOPED_TRACE("fps " + std::to_string(c.fps));
         std::unique_ptr<LayerProduction> p(
             BoardProduction("SET LAYER2D capa ALPHA_ANIMATION 0 1 50\nSET LAYER2D capa FPS 20\n"));

@@ -39,23 +39,14 @@ std::string ShowAtStart(std::initializer_list<const char*> names)
     return script;
 }
 
-// The first pixel column of row y, from x0 towards x1, whose colour is not
-// `outside`; -1 when there is none.
-int FirstColumnNot(const CapturedFrame& f, int y, int x0, int x1, Rgb outside)
+// Walking from (x, y) by (dx, dy) for at most `count` pixels, the first
+// pixel whose colour is not `outside`, as the coordinate walked along; -1
+// when there is none.
+int FirstNot(const CapturedFrame& f, int x, int y, int dx, int dy, int count, Rgb outside)
 {
-    int step = x1 >= x0 ? 1 : -1;
-    for (int x = x0; x != x1 + step; x += step)
+    for (int i = 0; i < count; ++i, x += dx, y += dy)
         if (!Near(f.At(x, y), outside, 8))
-            return x;
-    return -1;
-}
-
-int FirstRowNot(const CapturedFrame& f, int x, int y0, int y1, Rgb outside)
-{
-    int step = y1 >= y0 ? 1 : -1;
-    for (int y = y0; y != y1 + step; y += step)
-        if (!Near(f.At(x, y), outside, 8))
-            return y;
+            return dx != 0 ? x : y;
     return -1;
 }
 
@@ -84,11 +75,8 @@ TEST(LayerDraw, BlendingByAlphaFunction)
         LayerProduction prod(W, H, config,
                              ShowAtStart({"fondo", "primera", "f20", "fm1", "f255", "f200", "f69", "debajo", "f355",
                                           "f99"}));
-        WriteUniformImage(prod.dir.File("data/texturas/b.bmp"), B);
-        WriteUniformImage(prod.dir.File("data/texturas/c.bmp"), C);
-        WriteUniformImage(prod.dir.File("data/texturas/d.bmp"), D);
-        ASSERT_TRUE(prod.Capture(1, 1));
-        CapturedFrame f = prod.Frame(1);
+        prod.WriteUniformImages({{"b.bmp", B}, {"c.bmp", C}, {"d.bmp", D}});
+        CapturedFrame f = prod.CaptureOne(1);
         ASSERT_FALSE(f.Empty());
 
         // The colour is dimmed by alpha; function 0 adds it, function 1
@@ -125,11 +113,8 @@ TEST(LayerDraw, PositionSizeAndScale)
                          Board("escala", "s.bmp", 300, 400, 100, 80);
     LayerProduction prod(W, H, config,
                          ShowAtStart({"tablero", "medida", "escala"}) + "0.0 LAYER escala FX_RESIZE 2 0.5\n");
-    WriteUniformImage(prod.dir.File("data/texturas/c.bmp"), C);
-    WriteUniformImage(prod.dir.File("data/texturas/e.bmp"), E);
-    WriteUniformImage(prod.dir.File("data/texturas/s.bmp"), S);
-    ASSERT_TRUE(prod.Capture(1, 1));
-    CapturedFrame f = prod.Frame(1);
+    prod.WriteUniformImages({{"c.bmp", C}, {"e.bmp", E}, {"s.bmp", S}});
+    CapturedFrame f = prod.CaptureOne(1);
     ASSERT_FALSE(f.Empty());
 
     struct Edges {
@@ -149,10 +134,10 @@ TEST(LayerDraw, PositionSizeAndScale)
         SCOPED_TRACE(e.what);
         int midX = (e.left + e.right) / 2, midY = (e.bottom + e.top) / 2;
         EXPECT_TRUE(Near(f.At(midX, midY), e.colour));
-        EXPECT_EQ(FirstColumnNot(f, midY, e.left - 20, e.right, kBlack), e.left);
-        EXPECT_EQ(FirstColumnNot(f, midY, e.right + 20, e.left, kBlack), e.right - 1);
-        EXPECT_EQ(FirstRowNot(f, midX, e.bottom - 20, e.top, kBlack), e.bottom);
-        EXPECT_EQ(FirstRowNot(f, midX, e.top + 20, e.bottom, kBlack), e.top - 1);
+        EXPECT_EQ(FirstNot(f, e.left - 20, midY, 1, 0, 40, kBlack), e.left);
+        EXPECT_EQ(FirstNot(f, e.right + 20, midY, -1, 0, 40, kBlack), e.right - 1);
+        EXPECT_EQ(FirstNot(f, midX, e.bottom - 20, 0, 1, 40, kBlack), e.bottom);
+        EXPECT_EQ(FirstNot(f, midX, e.top + 20, 0, -1, 40, kBlack), e.top - 1);
     }
 }
 
@@ -168,8 +153,7 @@ TEST(LayerDraw, BoardAndOverlayImagesAreUpsideDown)
     LayerProduction prod(W, H, config, ShowAtStart({"fondo", "tablero", "velo"}));
     WriteImage(prod.dir.File("data/texturas/halves.bmp"), 64, 64, [&](int, int y) { return y < 32 ? T : U; });
     WriteImage(prod.dir.File("data/texturas/veil.bmp"), 64, 64, [&](int, int y) { return y < 32 ? White : kBlack; });
-    ASSERT_TRUE(prod.Capture(1, 1));
-    CapturedFrame f = prod.Frame(1);
+    CapturedFrame f = prod.CaptureOne(1);
     ASSERT_FALSE(f.Empty());
 
     // Background, away from the layers: T above the middle, U below.
@@ -196,11 +180,8 @@ TEST(LayerDraw, PassOrderAroundTheScene)
                          Load("fondo", "BACKGROUND", "b.bmp") + Board("tablero", "m.bmp", 140, 100, 40, 40);
     LayerProduction prod(W, H, config, "0.0 SCENE quad FX_SHOW\n" + ShowAtStart({"fondo", "tablero", "velo"}));
     prod.dir.Write("data/escenas/quad.ase", kQuadSceneAse);
-    WriteUniformImage(prod.dir.File("data/texturas/b.bmp"), B);
-    WriteUniformImage(prod.dir.File("data/texturas/m.bmp"), M);
-    WriteUniformImage(prod.dir.File("data/texturas/o.bmp"), O);
-    ASSERT_TRUE(prod.Capture(1, 1));
-    CapturedFrame f = prod.Frame(1);
+    prod.WriteUniformImages({{"b.bmp", B}, {"m.bmp", M}, {"o.bmp", O}});
+    CapturedFrame f = prod.CaptureOne(1);
     ASSERT_FALSE(f.Empty());
 
     // The red quad fills the middle of the view; (200, 120) is on it, outside

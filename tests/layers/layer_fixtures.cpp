@@ -1,13 +1,13 @@
 #include "layer_fixtures.h"
 
+#include "platform/clock.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-
-#include "platform/clock.h"
 
 namespace {
 
@@ -66,38 +66,6 @@ void WriteUniformImage(const std::string& path, Rgb colour)
     WriteImage(path, 16, 16, [&](int, int) { return colour; });
 }
 
-Rgb CapturedFrame::At(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return {-1, -1, -1};  // no such pixel (or no frame): matches no colour
-    const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-}
-
-CapturedFrame LoadPng(const std::string& path)
-{
-    CapturedFrame frame;
-    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT);
-    if (!bitmap)
-        return frame;
-    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
-    frame.width = int(FreeImage_GetWidth(rgb));
-    frame.height = int(FreeImage_GetHeight(rgb));
-    frame.rgb.resize(size_t(frame.width) * frame.height * 3);
-    for (int y = 0; y < frame.height; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(rgb, y);
-        for (int x = 0; x < frame.width; ++x) {
-            unsigned char* p = &frame.rgb[(size_t(y) * frame.width + x) * 3];
-            p[0] = line[x * 3 + FI_RGBA_RED];
-            p[1] = line[x * 3 + FI_RGBA_GREEN];
-            p[2] = line[x * 3 + FI_RGBA_BLUE];
-        }
-    }
-    FreeImage_Unload(rgb);
-    FreeImage_Unload(bitmap);
-    return frame;
-}
-
 ::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance)
 {
     if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
@@ -126,6 +94,14 @@ bool LayerProduction::Capture(int first, int last)
     return status == 0;
 }
 
+void LayerProduction::WriteUniformImages(std::initializer_list<std::pair<const char*, Rgb>> images) const
+{
+    for (const auto& [name, colour] : images)
+        WriteUniformImage(dir.File(std::string("data/texturas/") + name), colour);
+}
+
+CapturedFrame LayerProduction::CaptureOne(int n) { return Capture(n, n) ? Frame(n) : CapturedFrame(); }
+
 std::string LayerProduction::FramePath(int n) const
 {
     char name[32];
@@ -135,7 +111,7 @@ std::string LayerProduction::FramePath(int n) const
 
 CapturedFrame LayerProduction::Frame(int n) const
 {
-    CapturedFrame f = LoadPng(FramePath(n));
+    CapturedFrame f{LoadPng(FramePath(n))};
     EXPECT_FALSE(f.Empty()) << "no frame " << n;
     return f;
 }

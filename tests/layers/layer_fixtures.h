@@ -3,11 +3,13 @@
 // production names them, productions captured with tesmar-capture, the
 // captured frames read back, and the blend arithmetic the expected pixels are
 // computed with.
+#include "support/png_frame.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,14 +41,17 @@ using ImageColour = std::function<Rgb(int x, int y)>;
 void WriteImage(const std::string& path, int width, int height, const ImageColour& colour);
 void WriteUniformImage(const std::string& path, Rgb colour);
 
-// A captured frame (bottom-up rows, as the window's pixels are numbered).
+// A captured frame, its pixels as colours (rows bottom up, as the window's
+// pixels are numbered; (-1, -1, -1) outside it, matching no colour).
 struct CapturedFrame {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    bool Empty() const { return rgb.empty(); }
-    Rgb At(int x, int y) const;
+    Image image;
+    bool Empty() const { return image.rgb.empty(); }
+    Rgb At(int x, int y) const
+    {
+        Pixel p = image.At(x, y);
+        return {p.r, p.g, p.b};
+    }
 };
-CapturedFrame LoadPng(const std::string& path);
 
 // Within `tolerance` on every channel (the GL rounds products its own way).
 ::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance = 2);
@@ -61,9 +66,15 @@ struct LayerProduction {
     // window of width x height) and before the LOAD SCRIPT line.
     LayerProduction(int width, int height, const std::string& config, const std::string& script);
 
+    // Uniform images under data/texturas, by file name.
+    void WriteUniformImages(std::initializer_list<std::pair<const char*, Rgb>> images) const;
+
     // Captures frames first..last; false (with a test failure) when the tool
     // fails.
     bool Capture(int first, int last);
+    // Captures frame n alone and reads it (empty, with a test failure, when
+    // the capture fails).
+    CapturedFrame CaptureOne(int n);
     // Frame n of the last capture.
     CapturedFrame Frame(int n) const;
     std::string FramePath(int n) const;
