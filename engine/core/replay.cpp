@@ -4,38 +4,13 @@
 #include "core/demo.h"
 #include "core/dispatch.h"
 #include "platform/frame_clock.h"
+#include "platform/pbuffer.h"
 
 #include <algorithm>
 
 namespace {
 
-// The blurred frames before `frame` that must be drawn, as far as the cache
-// knows them: the last REPLAY_DRAWN_BLUR_FRAMES of them. Frames the cache does
-// not know yet are drawn when they are that close to the target.
-std::vector<uint8_t> FramesToDraw(const ReplayCache& cache, uint64_t frame)
-{
-    std::vector<uint8_t> draw(frame, 0);
-    const uint64_t known = std::min<uint64_t>(cache.blurred.size(), frame);
-    uint32_t kept = 0;
-    for (uint64_t n = frame; n > known && kept < REPLAY_DRAWN_BLUR_FRAMES; --n, ++kept)
-        draw[n - 1] = 1;
-    for (uint64_t n = known; n > 0 && kept < REPLAY_DRAWN_BLUR_FRAMES; --n)
-        if (cache.blurred[n - 1]) {
-            draw[n - 1] = 1;
-            ++kept;
-        }
-    return draw;
-}
-
-// Every frame the complete cache says must be drawn was drawn.
-bool Covered(const ReplayCache& cache, uint64_t frame, const std::vector<uint8_t>& drawn)
-{
-    const std::vector<uint8_t> needed = FramesToDraw(cache, frame);
-    for (uint64_t n = 0; n < frame; ++n)
-        if (needed[n] && !drawn[n])
-            return false;
-    return true;
-}
+const char* const kBlurTexture = "LPBUFFER";
 
 void SetFrame(Demo& demo, uint64_t n, uint32_t fps)
 {
@@ -46,55 +21,88 @@ void SetFrame(Demo& demo, uint64_t n, uint32_t fps)
         demo.music->SetPosition(double(n) / double(fps));
 }
 
+void KeepBlurPicture(const Demo& demo, uint64_t frame, ReplayCache* cache)
+{
+    const PBuffer* buffer = demo.FindPBuffer("PBUFFER");
+    if (!buffer || cache->blurPictures.count(frame))
+        return;
+    if (cache->blurPictures.size() >= REPLAY_KEPT_BLUR_PICTURES)
+        cache->blurPictures.erase(cache->blurPictures.begin());  // the earliest goes first
+    std::vector<unsigned char> rgb;
+    if (buffer->ReadTexture(kBlurTexture, &rgb))
+        cache->blurPictures[frame] = std::move(rgb);
+}
+
+// The latest kept picture from before `frame`, or none.
+const std::pair<const uint64_t, std::vector<unsigned char>>* KeptBefore(const ReplayCache& cache, uint64_t frame)
+{
+    auto it = cache.blurPictures.lower_bound(frame);
+    if (it == cache.blurPictures.begin())
+        return nullptr;
+    return &*std::prev(it);
+}
+
 // One run from the configured state: frames 0 to `frame` - 1 replayed.
 // Returns the frame reached: `frame`, or the one whose dispatch stopped the demo.
 uint64_t Run(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t fps, ReplayCache* cache,
-             const std::vector<uint8_t>& draw, uint64_t* drawnCount)
+             ReplayResult* result)
 {
     RestoreDemoState(demo, configured);
     FrameClockStart(fps);
-    if (cache->blurred.size() < frame)
-        cache->blurred.resize(frame, 0);
-    *drawnCount = 0;
+    const auto* kept = KeptBefore(*cache, frame);
+    const uint64_t drawFrom = kept ? kept->first + 1 : 0;
+    result->framesDrawn = 0;
+    result->keptFrom = kept ? kept->first : 0;
+    uint64_t runLength = 0;  // blurred frames drawn in a row
     for (uint64_t n = 0; n < frame; ++n) {
         SetFrame(demo, n, fps);
-        cache->blurred[n] = demo.BlurPassActive() ? 1 : 0;
-        if (draw[n]) {
+        const bool blurred = demo.BlurPassActive();
+        if (blurred && n >= drawFrom) {
             demo.DrawFrame();
-            ++*drawnCount;
+            ++result->framesDrawn;
+            if (++runLength % REPLAY_BLUR_PICTURE_EVERY == 0)
+                KeepBlurPicture(demo, n, cache);
         } else {
             demo.AdvanceFrame();
+            if (runLength > 0)
+                KeepBlurPicture(demo, n - 1, cache);  // a run ended: the picture stays until the next
+            runLength = 0;
         }
+        if (kept && n == kept->first)
+            demo.FindPBuffer("PBUFFER")->WriteTexture(kBlurTexture, kept->second);
         if (DispatchEvents(demo) == -1) {
             cache->stopKnown = true;
             cache->stopFrame = n;
-            cache->blurred.resize(n);
             return n;
         }
     }
+    if (runLength > 0)
+        KeepBlurPicture(demo, frame - 1, cache);
     return frame;
 }
 
 }  // namespace
 
+size_t ReplayCache::Bytes() const
+{
+    size_t bytes = sizeof *this;
+    for (const auto& p : blurPictures)
+        bytes += p.second.capacity() + sizeof p;
+    return bytes;
+}
+
 ReplayResult ReplayToFrame(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t fps,
                            ReplayCache* cache)
 {
     ReplayResult result;
-    for (;;) {
-        if (cache->stopKnown)
-            frame = std::min(frame, cache->stopFrame);
-        std::vector<uint8_t> draw = FramesToDraw(*cache, frame);
-        ++result.passes;
-        uint64_t reached = Run(demo, configured, frame, fps, cache, draw, &result.framesDrawn);
-        // A stop met on the way: the frame to show is the stop frame, drawn
-        // before its dispatch, so the replay runs again to it.
-        if (reached < frame) {
-            frame = reached;
-            continue;
-        }
-        if (Covered(*cache, frame, draw) || result.passes >= 3)
-            break;
+    if (cache->stopKnown)
+        frame = std::min(frame, cache->stopFrame);
+    // A stop met on the way: the frame to show is the stop frame, drawn
+    // before its dispatch, so the replay runs again to it.
+    uint64_t reached = Run(demo, configured, frame, fps, cache, &result);
+    if (reached < frame) {
+        frame = reached;
+        Run(demo, configured, frame, fps, cache, &result);
     }
     SetFrame(demo, frame, fps);
     demo.DrawFrame();

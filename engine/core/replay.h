@@ -1,30 +1,39 @@
 #pragma once
 // Replaying a production to a frame: the configured state put back, then the
 // frames before it run on the frame clock without being drawn (their
-// dispatch, updates and every state change their drawing makes), except the
-// blurred frames whose pictures the blur trail still holds, which are drawn;
-// then the frame itself is drawn. For tools that jump about in a production.
+// dispatch, updates and every state change their drawing makes), then the
+// frame itself drawn. A blurred frame lays the blur's last picture over its
+// own, and in 8 bits that trail never quite forgets where it came from (a
+// still picture settles up to two levels either side, depending on what came
+// before), so every blurred frame is drawn, from the last picture an earlier
+// replay kept on. For tools that jump about in a production.
 #include "core/demo_state.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
-// Blurred frames drawn before the target: each leaves 80 % of the last one,
-// so the 30th before weighs 0.8^30, about a thousandth (under half a level).
-enum : uint32_t { REPLAY_DRAWN_BLUR_FRAMES = 30 };
+// Pictures of the blur kept by replays, each the size of the blur buffer.
+enum : uint32_t {
+    REPLAY_KEPT_BLUR_PICTURES = 32,
+    REPLAY_BLUR_PICTURE_EVERY = 60,  // blurred frames between two kept inside a long run
+};
 
-// What replays learnt about the timeline, reused until the script changes.
+// What replays learnt about the production, reused until its script changes.
 struct ReplayCache {
-    std::vector<uint8_t> blurred;  // per frame from 0: drawn through the blur pass
+    // The blur's picture after drawing frame n, for frames that end a run of
+    // blurred frames or fall every REPLAY_BLUR_PICTURE_EVERY frames in one.
+    std::map<uint64_t, std::vector<unsigned char>> blurPictures;
     bool stopKnown = false;
     uint64_t stopFrame = 0;  // the frame whose dispatch fires FX_STOP for DEMO
     void Clear() { *this = ReplayCache(); }
+    size_t Bytes() const;
 };
 
 struct ReplayResult {
     uint64_t frame = 0;        // the frame drawn: the one asked for, or the stop frame before it
-    uint64_t framesDrawn = 0;  // frames drawn before it for the blur trail
-    uint32_t passes = 0;       // 2 when the first run drew too few of them
+    uint64_t framesDrawn = 0;  // blurred frames drawn before it
+    uint64_t keptFrom = 0;     // the frame whose kept blur picture the replay started from (0: none)
 };
 
 // Leaves the frame clock installed at the frame drawn and the music (paused

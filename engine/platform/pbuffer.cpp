@@ -233,12 +233,38 @@ void PBuffer::MakeCurrent() const
     }
 }
 
+// The bytes of an RGB picture, rows padded to GL's default alignment of 4.
+static size_t PictureBytes(int32_t width, int32_t height)
+{
+    return ((size_t(width) * 3 + 3) & ~size_t(3)) * size_t(height);
+}
+
 // Level 0 of the bound texture: width x height, black.
 static void FillBlack(int32_t width, int32_t height)
 {
-    // Rows padded to GL's default unpack alignment of 4.
-    std::vector<unsigned char> black(((size_t(width) * 3 + 3) & ~size_t(3)) * size_t(height), 0);
+    std::vector<unsigned char> black(PictureBytes(width, height), 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
+}
+
+bool PBuffer::ReadTexture(const char* textureName, std::vector<unsigned char>* rgb) const
+{
+    uint32_t texture = FindTexture(textureName);
+    if (texture == 0)
+        return false;
+    rgb->resize(PictureBytes(width, height));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb->data());
+    return true;
+}
+
+bool PBuffer::WriteTexture(const char* textureName, const std::vector<unsigned char>& rgb) const
+{
+    uint32_t texture = FindTexture(textureName);
+    if (texture == 0 || rgb.size() != PictureBytes(width, height))
+        return false;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return true;
 }
 
 bool PBuffer::ClearTexture(const char* textureName) const

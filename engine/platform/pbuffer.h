@@ -3,6 +3,7 @@
 // that shares display lists and textures with the window's, and a small table
 // of named textures that receive copies of the buffer's picture.
 #include <cstdint>
+#include <vector>
 
 // The X and GLX handle types, without the GLX header (it stays in platform/).
 struct _XDisplay;
@@ -69,6 +70,11 @@ public:
     // The named texture black again, as AddTexture made it (left bound);
     // false when no entry has the name.
     bool ClearTexture(const char* name) const;
+    // The named texture's picture as RGB bytes (rows padded to 4 bytes), and
+    // back from such bytes (left bound); false when no entry has the name or
+    // the bytes are not the buffer's size.
+    bool ReadTexture(const char* name, std::vector<unsigned char>* rgb) const;
+    bool WriteTexture(const char* name, const std::vector<unsigned char>& rgb) const;
     // The texture of the first entry whose name matches ignoring ASCII case; 0 if none.
     uint32_t FindTexture(const char* name) const;
     // Copies the current read buffer (the buffer must be current) into the

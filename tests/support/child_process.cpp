@@ -19,7 +19,8 @@ pid_t ForkChild(const std::function<int()>& body)
     return pid;
 }
 
-pid_t SpawnInDir(const std::string& program, const std::string& dir, const std::vector<std::string>& environment)
+pid_t SpawnInDir(const std::string& program, const std::string& dir, const std::vector<std::string>& environment,
+                 const std::vector<std::string>& arguments)
 {
     fflush(stdout);
     fflush(stderr);
@@ -42,7 +43,12 @@ pid_t SpawnInDir(const std::string& program, const std::string& dir, const std::
         else
             putenv(const_cast<char*>(e.c_str()));
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
 }
 

@@ -9,11 +9,11 @@
 // Runs `body` in a forked child that then ends with the status it returns.
 pid_t ForkChild(const std::function<int()>& body);
 
-// Starts `program` (no arguments) in `dir` with stdout and stderr going to
+// Starts `program` with `arguments` in `dir` with stdout and stderr going to
 // dir/.out.txt and dir/.err.txt, and `environment` ("NAME=value" entries)
 // added to the test's own (a bare "NAME" removes that variable).
 pid_t SpawnInDir(const std::string& program, const std::string& dir,
-                 const std::vector<std::string>& environment = {});
+                 const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
 
 // Waits up to timeoutMs for the child. Returns its exit status; -1 if it was
 // still running (it is then killed) and -2 if a signal ended it.

@@ -180,6 +180,29 @@ int X11DarkPixels(unsigned long window, int x, int y, int width, int height)
     return dark;
 }
 
+bool X11WindowRgb(unsigned long window, int width, int height, std::vector<unsigned char>* rgb)
+{
+    Connection c;
+    if (!c.dpy)
+        return false;
+    XImage* image = XGetImage(c.dpy, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    rgb->assign(size_t(width) * size_t(height) * 3, 0);
+    const int shift[3] = {__builtin_ctzl(image->red_mask | 1ul << 63), __builtin_ctzl(image->green_mask | 1ul << 63),
+                          __builtin_ctzl(image->blue_mask | 1ul << 63)};
+    const unsigned long mask[3] = {image->red_mask, image->green_mask, image->blue_mask};
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            unsigned long p = XGetPixel(image, i, j);
+            unsigned char* out = &(*rgb)[(size_t(height - 1 - j) * size_t(width) + size_t(i)) * 3];
+            for (int k = 0; k < 3; ++k)
+                out[k] = (unsigned char)((p & mask[k]) >> shift[k]);
+        }
+    XDestroyImage(image);
+    return true;
+}
+
 std::string DeadDisplay()
 {
     for (int n = 4321;; ++n) {
@@ -215,7 +238,11 @@ bool SendX11Key(unsigned long window, const char* key, bool press)
     ev.xkey.window = window;
     ev.xkey.root = DefaultRootWindow(c.dpy);
     ev.xkey.subwindow = None;
-    ev.xkey.time = CurrentTime;
+    // Times that go forward: a release and a press of one key at the same
+    // time read as the key held down (auto-repeat) to SDL.
+    static Time stamp = 1000;
+    stamp += 20;
+    ev.xkey.time = stamp;
     ev.xkey.x = ev.xkey.y = ev.xkey.x_root = ev.xkey.y_root = 1;
     ev.xkey.state = 0;
     ev.xkey.keycode = XKeysymToKeycode(c.dpy, sym);

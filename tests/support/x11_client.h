@@ -23,6 +23,10 @@ bool X11WindowSize(unsigned long window, int* width, int* height);
 // (each of red, green and blue below 64). -1 when it cannot be read.
 int X11DarkPixels(unsigned long window, int x, int y, int width, int height);
 
+// The window's pixels as 8-bit RGB rows from the bottom up (as GL reads
+// them and as PngFrame holds them). False when it cannot be read.
+bool X11WindowRgb(unsigned long window, int width, int height, std::vector<unsigned char>* rgb);
+
 // A display name no X server answers on (":4321" or the next free one).
 std::string DeadDisplay();
 

@@ -6,9 +6,10 @@
 #include <locale.h>
 
 const char* const kAuthorUsage =
-    "usage: tesmar-author [--start T]\n"
+    "usage: tesmar-author [--start T] [--paused]\n"
     "  plays the production in the working directory with its sound, for authoring:\n"
     "  --start T  begin at T seconds (0 to 86400)\n"
+    "  --paused   begin paused, showing that frame\n"
     "  keys: Space pause/resume, Left/Right 1 s back/forward, Down/Up 10 s back/forward,\n"
     "        Home back to 0, R reload the event script, H time display, Escape quit\n";
 
@@ -29,6 +30,8 @@ bool ParseAuthorOptions(int argc, char** argv, AuthorOptions* options, std::stri
         const char* arg = argv[i];
         if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
             options->help = true;
+        } else if (strcmp(arg, "--paused") == 0) {
+            options->paused = true;
         } else if (strcmp(arg, "--start") == 0) {
             if (i + 1 >= argc) {
                 *error = "--start needs a time in seconds";

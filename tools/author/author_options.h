@@ -1,9 +1,10 @@
 #pragma once
-// tesmar-author's command line: [--start T].
+// tesmar-author's command line: [--start T] [--paused].
 #include <string>
 
 struct AuthorOptions {
     double start = 0.0;  // seconds
+    bool paused = false;  // start paused at the first frame
     bool help = false;
 };
 

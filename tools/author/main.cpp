@@ -43,7 +43,7 @@ class Author {
 public:
     explicit Author(Demo& d) : demo(d) {}
 
-    void Start(double seconds);
+    void Start(double seconds, bool startPaused);
     // One pass of the loop; false when the tool must end.
     bool RunOnce();
 
@@ -73,8 +73,9 @@ private:
     uint32_t Height() const { return demo.display->Height(); }
 };
 
-void Author::Start(double seconds)
+void Author::Start(double seconds, bool startPaused)
 {
+    paused = startPaused;
     SaveDemoState(demo, &configured);
     Font::UseBuiltInGlyphs(*demo.display);
     if (demo.eventScript && demo.scriptPath[0]) {
@@ -263,7 +264,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Author author(demo);
-    author.Start(options.start);
+    author.Start(options.start, options.paused);
     while (author.RunOnce()) {
     }
     demo.Shutdown();

@@ -1,0 +1,220 @@
+// tesmar-author end to end: the tool run on a copy of the sample production
+// under the test's X server, driven by key events sent to its window, its
+// window read back and compared with the frames tesmar-capture makes.
+#include "support/child_process.h"
+#include "support/png_file.h"
+#include "support/test_support.h"
+#include "support/x11_client.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kWidth = 800;  // the sample's window
+const int kHeight = 600;
+
+using Picture = std::vector<unsigned char>;  // RGB rows from the bottom up
+
+// The largest difference of one channel of one pixel; -1 for pictures of
+// different sizes.
+int MaxDifference(const Picture& a, const Picture& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return -1;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+}
+
+// Pixels that differ in any channel inside the rectangle (origin top left).
+int DifferingPixels(const Picture& a, const Picture& b, int x0, int y0, int w, int h)
+{
+    int count = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            size_t at = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 3;
+            if (a[at] != b[at] || a[at + 1] != b[at + 1] || a[at + 2] != b[at + 2])
+                ++count;
+        }
+    return count;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A copy of the sample production the test may edit.
+struct SampleCopy {
+    TempDir dir{"author"};
+    SampleCopy() { fs::copy(SourcePath("sample"), dir.Path(), fs::copy_options::recursive); }
+    std::string Script() const { return dir.File("data/script.txt"); }
+};
+
+// The frame tesmar-capture writes for T seconds of the production in `dir`
+// (run before any window of the tool is open: the capture's window shares
+// the display).
+Picture CaptureFrame(const std::string& dir, const std::string& seconds)
+{
+    const std::string out = dir + "/.capture-" + seconds;
+    std::string err;
+    int status = RunCommand("'" + ToolPath("tesmar-capture") + "' --frame " + seconds + " --out '" + out + "'", dir,
+                            &err, nullptr, 300);
+    EXPECT_EQ(status, 0) << err;
+    char name[32];
+    snprintf(name, sizeof name, "/%06ld.png", std::lround(std::stod(seconds) * 60));
+    PngFrame frame = ReadPngFile(out + name);
+    EXPECT_EQ(frame.width, kWidth) << out + name;
+    return frame.rgb;
+}
+
+// The tool running in a folder, and its window.
+class AuthorRun {
+public:
+    AuthorRun(const std::string& dir, const std::vector<std::string>& args) : dir(dir)
+    {
+        pid = SpawnInDir(ToolPath("tesmar-author"), dir, {"LP_NUM_THREADS=2"}, args);
+        window = WaitForX11Window("Tesmar Engine", pid, 60000);
+    }
+    ~AuthorRun()
+    {
+        if (pid > 0)
+            Stop();
+    }
+
+    bool Open() const { return window != 0; }
+
+    void Key(const char* key)
+    {
+        SendX11Key(window, key, true);
+        SendX11Key(window, key, false);
+    }
+
+    Picture Read() const
+    {
+        Picture p;
+        if (!X11WindowRgb(window, kWidth, kHeight, &p))
+            p.clear();
+        return p;
+    }
+
+    // Waits for the window to show `expected` to within `tolerance` levels;
+    // the window as last read.
+    Picture WaitFor(const Picture& expected, int tolerance, int timeoutMs = 60000) const
+    {
+        Picture now;
+        WaitUntil(
+            [&] {
+                now = Read();
+                int d = MaxDifference(now, expected);
+                return d >= 0 && d <= tolerance;
+            },
+            timeoutMs);
+        return now;
+    }
+
+    // Waits until two reads a quarter of a second apart agree.
+    Picture Settled() const
+    {
+        Picture last = Read(), now;
+        WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                now = Read();
+                bool same = now == last;
+                last = now;
+                return same;
+            },
+            30000);
+        return now;
+    }
+
+    std::string Err() const { return ReadFileBytes(dir + "/.err.txt"); }
+
+    int Stop()
+    {
+        Key("Escape");
+        int status = WaitChild(pid, 30000);
+        pid = -1;
+        return status;
+    }
+
+private:
+    std::string dir;
+    pid_t pid = -1;
+    unsigned long window = 0;
+};
+
+// Seeks while paused land exactly on frames: from 0, Up is 10 s, Right 1 s.
+TEST(Author, SeeksShowTheCapturedFrameForwardAndBack)
+{
+    SampleCopy sample;
+    // 10 s and 9.5 s: blur off; 19.5 s: the frame in which FX_STOP fires,
+    // where a seek past the end lands.
+    const Picture at10 = CaptureFrame(sample.dir.Path(), "10");
+    const Picture at9_5 = CaptureFrame(sample.dir.Path(), "9.5");
+    const Picture atStop = CaptureFrame(sample.dir.Path(), "19.5");
+    ASSERT_NE(MaxDifference(at10, at9_5), 0);
+
+    AuthorRun run(sample.dir.Path(), {"--paused"});
+    ASSERT_TRUE(run.Open()) << run.Err();
+    run.Key("Up");
+    EXPECT_EQ(MaxDifference(run.WaitFor(at10, 0), at10), 0) << "forward to 10 s";
+    run.Key("Up");
+    run.Key("Up");
+    EXPECT_EQ(MaxDifference(run.WaitFor(atStop, 0), atStop), 0) << "past the end: the stop frame";
+    run.Key("Down");  // 9.5 s, back from later
+    EXPECT_EQ(MaxDifference(run.WaitFor(at9_5, 0), at9_5), 0) << "back to 9.5 s";
+    EXPECT_EQ(run.Stop(), 0);
+}
+
+// The blur's trail comes from the pictures before: within 2 levels. At 7.25 s
+// the blur has been on for 15 frames after being off since 6.5 s, so the
+// picture still holds a fifth of a percent ... of what it made before 6.5 s.
+TEST(Author, StartAndSeekWithTheBlurOnMatchTheCapture)
+{
+    SampleCopy sample;
+    const Picture at7_25 = CaptureFrame(sample.dir.Path(), "7.25");
+    const Picture at13 = CaptureFrame(sample.dir.Path(), "13");
+
+    AuthorRun run(sample.dir.Path(), {"--start", "7.25", "--paused"});
+    ASSERT_TRUE(run.Open()) << run.Err();
+    const Picture started = run.WaitFor(at7_25, 2);
+    int d = MaxDifference(started, at7_25);
+    EXPECT_TRUE(d >= 0 && d <= 2) << "--start 7.25: " << d;
+    run.Key("Up");  // 17.25
+    run.Key("Down");  // 7.25 again, by a seek
+    run.Key("Right");
+    run.Key("Left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Picture sought = run.Settled();
+    EXPECT_EQ(MaxDifference(sought, started), 0) << "a seek to 7.25 s shows what --start 7.25 showed";
+    run.Key("Home");
+    for (int i = 0; i < 13; ++i)
+        run.Key("Right");
+    d = MaxDifference(run.WaitFor(at13, 2), at13);
+    EXPECT_TRUE(d >= 0 && d <= 2) << "13 s: " << d;
+    EXPECT_EQ(run.Stop(), 0);
+}
+
+}  // namespace
