@@ -322,6 +322,15 @@ void Music::Play()
     playing = 1;
 }
 
+void Music::PlayPaused()
+{
+    if (stream) {
+        std::lock_guard<std::mutex> hold(device.lock);
+        stream->looping = true;
+    }
+    playing = 0;
+}
+
 float Music::GetPosition() const
 {
     if (!stream)

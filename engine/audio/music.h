@@ -32,6 +32,7 @@ public:
     // Decodes the file; a message box and no stream when it cannot.
     void Load(const char* path);
     void Play();                // from the current position, looping
+    void PlayPaused();          // as Play, but held (silent) until Resume
     float GetPosition() const;  // seconds of the file being heard
     void Release();             // stop output, free the stream; harmless twice
 

@@ -5,7 +5,8 @@ class Demo;
 
 // The start-up sequence: banner, the configuration "preconfig.txt" of the
 // working directory, what follows its last line, the music and the timer.
-void StartDemo(Demo& demo);
+// `musicHeld` starts the music paused (see Demo::StartClocks).
+void StartDemo(Demo& demo, bool musicHeld = false);
 
 // Runs the file and checks that it opened a display; ends the process with
 // EXIT_CONFIG_ERROR when it cannot be opened or opens none.

@@ -96,10 +96,10 @@ void RunConfigScript(Demo& demo, const char* path)
     }
 }
 
-void StartDemo(Demo& demo)
+void StartDemo(Demo& demo, bool musicHeld)
 {
     demo.LogBanner();
     RunConfigScript(demo, "preconfig.txt");
     demo.FinishLoading();
-    demo.StartClocks();
+    demo.StartClocks(musicHeld);
 }

@@ -59,9 +59,12 @@ void Demo::FinishLoading()
     SetupEnvironmentMaps();
 }
 
-void Demo::StartClocks()
+void Demo::StartClocks(bool musicHeld)
 {
-    StartMusic();
+    if (musicHeld && music)
+        music->PlayPaused();
+    else
+        StartMusic();
     timer.Start();  // last, so loading never counts against the timeline
 }
 

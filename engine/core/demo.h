@@ -51,7 +51,9 @@ public:
     // the environment maps; then the music and, last, the demo timer.
     void LogBanner();
     void FinishLoading();
-    void StartClocks();
+    // `musicHeld`: the music is started paused (Music::PlayPaused), for a
+    // tool that puts it somewhere first.
+    void StartClocks(bool musicHeld = false);
     void Shutdown();
     void StartMusic();
 

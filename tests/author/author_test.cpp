@@ -3,6 +3,8 @@
 // window read back and compared with the frames tesmar-capture makes.
 #include "support/child_process.h"
 #include "support/png_file.h"
+#include "support/production.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
 #include "support/x11_client.h"
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -91,9 +94,13 @@ Picture CaptureFrame(const std::string& dir, const std::string& seconds)
 // The tool running in a folder, and its window.
 class AuthorRun {
 public:
-    AuthorRun(const std::string& dir, const std::vector<std::string>& args) : dir(dir)
+    AuthorRun(const std::string& dir, const std::vector<std::string>& args,
+              const std::vector<std::string>& environment = {}, int width = kWidth, int height = kHeight)
+        : dir(dir), width(width), height(height)
     {
-        pid = SpawnInDir(ToolPath("tesmar-author"), dir, {"LP_NUM_THREADS=2"}, args);
+        std::vector<std::string> env = environment;
+        env.push_back("LP_NUM_THREADS=2");
+        pid = SpawnInDir(ToolPath("tesmar-author"), dir, env, args);
         window = WaitForX11Window("Tesmar Engine", pid, 60000);
     }
     ~AuthorRun()
@@ -113,7 +120,7 @@ public:
     Picture Read() const
     {
         Picture p;
-        if (!X11WindowRgb(window, kWidth, kHeight, &p))
+        if (!X11WindowRgb(window, width, height, &p))
             p.clear();
         return p;
     }
@@ -161,6 +168,7 @@ public:
 
 private:
     std::string dir;
+    int width, height;
     pid_t pid = -1;
     unsigned long window = 0;
 };
@@ -215,6 +223,135 @@ TEST(Author, StartAndSeekWithTheBlurOnMatchTheCapture)
     d = MaxDifference(run.WaitFor(at13, 2), at13);
     EXPECT_TRUE(d >= 0 && d <= 2) << "13 s: " << d;
     EXPECT_EQ(run.Stop(), 0);
+}
+
+// Saving the script while paused shows the edit; a broken line keeps the
+// script in force and is reported by file and line, on stderr and in the
+// time display.
+TEST(Author, ASavedScriptShowsAtOnceAndABrokenOneIsRefused)
+{
+    SampleCopy sample;
+    const std::string original = ReadFileBytes(sample.Script());
+    const std::string edited = original + "9.0 SCENE intro FX_HIDE\n";
+    sample.dir.Write("data/script.txt", edited);
+    const Picture hidden = CaptureFrame(sample.dir.Path(), "9.5");
+    sample.dir.Write("data/script.txt", original);
+    const Picture shown = CaptureFrame(sample.dir.Path(), "9.5");
+    ASSERT_GT(MaxDifference(hidden, shown), 0);
+
+    AuthorRun run(sample.dir.Path(), {"--start", "9.5", "--paused"});
+    ASSERT_TRUE(run.Open()) << run.Err();
+    ASSERT_EQ(MaxDifference(run.WaitFor(shown, 0), shown), 0);
+    sample.dir.Write("data/script.txt", edited);  // written in place
+    EXPECT_EQ(MaxDifference(run.WaitFor(hidden, 0, 20000), hidden), 0) << "the edit shows";
+
+    run.Key("h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Picture withDisplay = run.Settled();
+    // Line 3 names an effect that does not exist; the scene shown again at
+    // 9.1 s would change the picture if the script were taken.
+    std::string broken = edited;
+    size_t third = broken.find('\n', broken.find('\n') + 1) + 1;
+    broken.insert(third, "4.0 SCENE intro FX_NOPE\n");
+    broken += "9.1 SCENE intro FX_SHOW\n";
+    sample.dir.Write("data/script.new", broken);
+    fs::rename(sample.dir.File("data/script.new"), sample.Script());  // as editors save
+    EXPECT_TRUE(WaitUntil([&] { return run.Err().find("data/script.txt:3: ") != std::string::npos; }, 20000))
+        << run.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Picture withError = run.Settled();
+    // The display grows a line: the pixels under its first three lines change.
+    EXPECT_GT(DifferingPixels(withDisplay, withError, 0, 60, 400, 20), 20);
+    run.Key("h");
+    EXPECT_EQ(MaxDifference(run.WaitFor(hidden, 0), hidden), 0) << "the previous script stays in force";
+    EXPECT_EQ(run.Stop(), 0);
+}
+
+// H shows the display in the top left corner and hides it again; nothing
+// else of the picture changes.
+TEST(Author, HShowsAndHidesTheTimeDisplay)
+{
+    SampleCopy sample;
+    AuthorRun run(sample.dir.Path(), {"--start", "3", "--paused"});
+    ASSERT_TRUE(run.Open()) << run.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Picture plain = run.Settled();
+    run.Key("h");
+    Picture shown;
+    ASSERT_TRUE(WaitUntil([&] { return MaxDifference(shown = run.Read(), plain) > 0; }, 20000));
+    shown = run.Settled();
+    EXPECT_GT(DifferingPixels(plain, shown, 0, 0, 400, 60), 500) << "text in the corner";
+    EXPECT_EQ(DifferingPixels(plain, shown, 0, 100, kWidth, kHeight - 100), 0) << "nothing below it";
+    run.Key("h");
+    EXPECT_EQ(MaxDifference(run.WaitFor(plain, 0), plain), 0);
+    EXPECT_EQ(run.Stop(), 0);
+}
+
+// Pausing holds the picture, and the music where it was: the sound device
+// (SDL's disk driver, writing what it plays to a file) goes silent, and on
+// resuming the music goes on from the sample it stopped at, not from where
+// the time spent paused would have taken it.
+TEST(Author, PauseHoldsThePictureAndTheMusic)
+{
+    TempDir dir("author-music");
+    ProductionFiles spec;
+    spec.sound = "data/musica/rampa.wav";
+    spec.script = "0.0 SCENE quad FX_SHOW\n0.0 SCENE quad FX_ROTATE_OBJ 0 3 0 1 0\n";
+    WriteProduction(dir, spec);
+    // Sample i of the music says where it is: left i % 32768, right i / 32768 + 1.
+    const long frames = 44100 * 8;
+    std::vector<int16_t> pcm(size_t(frames) * 2);
+    for (long i = 0; i < frames; ++i) {
+        pcm[size_t(i) * 2] = int16_t(i % 32768);
+        pcm[size_t(i) * 2 + 1] = int16_t(i / 32768 + 1);
+    }
+    ASSERT_TRUE(WritePcm16(dir.File(spec.sound), 44100, 2, pcm));
+    const std::string raw = dir.File("heard.raw");
+
+    AuthorRun run(dir.Path(), {"--start", "2", "--paused"},
+                  {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, "SDL_DISKAUDIODELAY=20"}, int(spec.width),
+                  int(spec.height));
+    ASSERT_TRUE(run.Open()) << run.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    run.Key("space");  // plays from 2 s
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    run.Key("space");  // paused
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Picture held = run.Settled();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(MaxDifference(run.Read(), held), 0) << "the picture holds";
+    run.Key("space");  // plays on
+    EXPECT_TRUE(WaitUntil([&] { return MaxDifference(run.Read(), held) > 0; }, 20000)) << "the quad spins on";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(run.Stop(), 0);
+
+    // The runs of music in what the device played, as positions in the file.
+    const std::string bytes = ReadFileBytes(raw);
+    std::vector<int16_t> heard(bytes.size() / 2);
+    memcpy(heard.data(), bytes.data(), heard.size() * 2);
+    struct Run {
+        long first, last;
+    };
+    std::vector<Run> runs;
+    for (size_t f = 0; f + 1 < heard.size(); f += 2) {
+        if (heard[f] == 0 && heard[f + 1] == 0)
+            continue;  // silence
+        long at = long(heard[f + 1] - 1) * 32768 + heard[f];
+        if (!runs.empty() && at == runs.back().last + 1)
+            runs.back().last = at;
+        else
+            runs.push_back({at, at});
+    }
+    std::string found;
+    for (const Run& r : runs)
+        found += " " + std::to_string(r.first) + ".." + std::to_string(r.last);
+    ASSERT_EQ(runs.size(), 2u) << "one run before the pause and one after:" << found;
+    EXPECT_EQ(runs[0].first, 2 * 44100) << "the music starts at the time jumped to";
+    EXPECT_GT(runs[0].last - runs[0].first, 44100 / 2);
+    // What the device had been handed but not yet sounded plays again: at
+    // most two of its buffers of 1024 frames.
+    EXPECT_LE(runs[1].first, runs[0].last + 1);
+    EXPECT_GE(runs[1].first, runs[0].last + 1 - 2048) << "paused for 1.8 s, the music went on from where it was";
 }
 
 }  // namespace

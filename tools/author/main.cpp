@@ -258,7 +258,7 @@ int main(int argc, char** argv)
     // does: the configured state's timers then read the same counters.
     FrameClockStart(kFramesPerSecond);
     Demo::active = &demo;
-    StartDemo(demo);
+    StartDemo(demo, true);  // the first jump puts the music in place and starts it
     if (!demo.display) {
         fprintf(stderr, "tesmar-author: the production opened no display\n");
         return 1;
