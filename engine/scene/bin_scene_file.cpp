@@ -263,7 +263,7 @@ private:
             return Fail("the file ends before the %s count", what);
         *n = GetU32(bytes);
         if (*n > in.Remaining() / minBytes)
-            return Fail("a %s count of %u, but only %zu bytes are left", what, *n, in.Remaining());
+            return Fail("the %s count is %u, more than the %zu bytes left can hold", what, *n, in.Remaining());
         return true;
     }
 
@@ -278,7 +278,7 @@ private:
 
     bool Materials()
     {
-        uint32_t n;
+        uint32_t n = 0;
         if (!Count("material", &n, BIN_MATERIAL_INFO_SIZE))
             return false;
         scene->InitMaterials(n);
@@ -311,7 +311,7 @@ private:
 
     bool Objects()
     {
-        uint32_t n;
+        uint32_t n = 0;
         if (!Count("object", &n, MIN_OBJECT_BYTES))
             return false;
         LogFormat("%s - Cargando %d objetos.\n", PREFIX, int(n));
@@ -340,7 +340,7 @@ private:
             return Fail("the file ends inside object %u", k);
         Decoder{bytes}.Floats(0, object.center, 3);
 
-        uint32_t n;
+        uint32_t n = 0;
         if (!Count("vertex", &n, BIN_VERTEX_SIZE))
             return false;
         object.InitVertices(n);
@@ -394,7 +394,7 @@ private:
 
     bool Cameras()
     {
-        uint32_t n;
+        uint32_t n = 0;
         if (!Count("camera", &n, MIN_CAMERA_BYTES))
             return false;
         scene->InitCameras(n);
@@ -407,7 +407,7 @@ private:
             if (!key)
                 return Fail("the file ends inside camera %u", i);
             camera.SetKey(Decode<CameraKey>(key, [](Decoder& d, CameraKey& k) { CameraKeyFields(d, k); }));
-            uint32_t samples;
+            uint32_t samples = 0;
             if (!Count("camera sample", &samples, BIN_CAMERA_KEY_SIZE))
                 return false;
             if (samples > 0) {
@@ -425,7 +425,7 @@ private:
 
     bool Lights()
     {
-        uint32_t n;
+        uint32_t n = 0;
         if (!Count("light", &n, MIN_LIGHT_BYTES))
             return false;
         scene->InitLights(n);
@@ -439,7 +439,7 @@ private:
                 return Fail("the file ends inside light %u", i);
             light.SetKey(Decode<LightKey>(key, [](Decoder& d, LightKey& k) { LightKeyFields(d, k); }));
             light.hasFlare = key[BIN_LIGHT_KEY_SIZE] != 0 ? 1 : 0;  // the byte right after the key
-            uint32_t samples;
+            uint32_t samples = 0;
             if (!Count("light sample", &samples, BIN_LIGHT_KEY_SIZE))
                 return false;
             if (samples > 0) {
