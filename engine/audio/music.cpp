@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 // Seconds on the clock a stream's position advances by. A stream the device
 // plays follows the device, timed by the monotonic clock (the device thread
 // reads it too). A stream without a device follows the installed time source
-// alone, which is the frame clock when a capture installs one.
+// alone, which is the frame clock when one is installed.
 static double DeviceSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
 struct MusicStream {

@@ -60,8 +60,8 @@ public:
 
     // With output disabled, Init opens no sound device and Load still
     // decodes; a playing stream then advances on the installed time source
-    // (platform/clock.h: the monotonic clock, or a capture's frame clock). For
-    // tools that render without sound (set before Init).
+    // (platform/clock.h: the monotonic clock, or a frame clock). For
+    // programs that render without sound (set before Init).
     static void SetOutputDisabled(bool disabled);
     static bool OutputDisabled();
 };

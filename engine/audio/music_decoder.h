@@ -1,7 +1,8 @@
 #pragma once
 // Decoding of music files through libsndfile (WAV, FLAC, Ogg Vorbis, Opus,
 // MP3 and whatever else the linked library reads), at the file's own rate and
-// channel count. Needs no sound device: the capture tool uses it on its own.
+// channel count. Needs no sound device, so it also serves on its own to
+// write the music out as samples.
 #include <cstdint>
 #include <string>
 
@@ -46,8 +47,8 @@ private:
 // The oldest libsndfile this build works with: MPEG decoding came with 1.1.0.
 enum : int { DECODER_MIN_MAJOR = 1, DECODER_MIN_MINOR = 1, DECODER_MIN_PATCH = 0 };
 
-// The linked library's version string ("libsndfile-1.2.0"), or the one a test
-// has put in its place.
+// The linked library's version string ("libsndfile-1.2.0"), or the one put in
+// its place by the override.
 const char* DecoderVersionString();
 void SetDecoderVersionOverride(const char* version);  // null: the linked library's again
 

@@ -9,5 +9,5 @@ int DispatchEvents(Demo& demo);
 
 // The timeline clock in seconds: the music position when there is music,
 // else the demo timer. Both read the installed time source when no sound
-// device plays (a capture's frame clock).
+// device plays (a frame clock, say).
 float TimelineNow(Demo& demo);

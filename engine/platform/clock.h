@@ -2,8 +2,9 @@
 #include <cstdint>
 
 // Where every Timer of the engine reads its time. The real source is the
-// monotonic clock; the capture tool installs a frame clock, and tests install
-// counters of their own (e.g. to drive a 32-bit tick-count wrap).
+// monotonic clock; a caller may install another (a frame clock that advances
+// only when told to, or a counter of its own, e.g. to drive a 32-bit
+// tick-count wrap).
 struct TimeSource {
     bool (*queryFrequency)(int64_t* ticksPerSecond);  // false: no high-resolution counter
     int64_t (*queryCounter)();

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-// A clock that advances only when told to: frame n of a capture is at
-// n / fps seconds. While it is active every Timer reads it (through the
-// TimeSource of platform/clock.h) and the timeline clock reads it instead of
-// the music position (wrapped at the music's length, as the looping music is).
+// A clock that advances only when told to: frame n is at n / fps seconds,
+// however long drawing it took. While it is active it is the installed
+// TimeSource (platform/clock.h): every Timer reads it, and so does a music
+// stream that no sound device plays, so the timeline follows it either way.
 void FrameClockStart(uint32_t framesPerSecond);  // installs it at frame 0
 void FrameClockSetFrame(uint64_t frame);
 void FrameClockStop();                           // back to the real clock

@@ -1,7 +1,7 @@
 #pragma once
 
 // The log sink. The engine keeps no log file: every line is discarded.
-// A hook lets tests (and later tools) see the lines that would have been logged.
+// A hook lets a caller see the lines that would have been logged.
 void LogLine(const char* text);
 
 using LogHook = void (*)(const char* text);

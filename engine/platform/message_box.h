@@ -6,10 +6,10 @@
 // be opened only the stderr line is written.
 void ShowMessageBox(const char* caption, const char* text);
 
-// Tests and the capture tool replace the desktop box. A sink receives every
-// box instead of the desktop window (stderr still gets its line).
+// A sink receives every box instead of the desktop window (stderr still gets
+// its line), for callers that show or record boxes themselves.
 using MessageBoxSink = void (*)(const char* caption, const char* text);
 void SetMessageBoxSink(MessageBoxSink sink);  // null restores the desktop box
 
-// No desktop box at all: stderr only (the capture tool never blocks).
+// No desktop box at all: stderr only, for runs that must never wait for a user.
 void SetMessageBoxStderrOnly(bool stderrOnly);

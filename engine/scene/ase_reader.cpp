@@ -2,7 +2,9 @@
 
 #include "platform/exit.h"
 #include "platform/log.h"
+#include "scene/ase_scanner.h"
 #include "scene/scene.h"
+#include "scene/scene_arrays.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -61,14 +63,6 @@ ASE_INLINE void ReadPoint(AseScanner& s, float point[3])
         point[1] = v;
 }
 
-void CopyName(char* out, size_t size, const char* name)
-{
-    size_t n = strlen(name);
-    if (n > size - 1)
-        n = size - 1;
-    memcpy(out, name, n);
-    out[n] = 0;
-}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
@@ -84,24 +78,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-// Corner addresses of a face, only for indices inside the array: an index the
-// file gets wrong must not turn into a pointer outside it.
-void LinkFace(GeomObject& object, MeshFace& face)
-{
-    for (int k = 0; k < 3; ++k) {
-        uint32_t i = uint32_t(face.vertexIndex[k]);
-        face.vertexPtr[k] = i < object.VertexCount() ? object.VertexAddress(i) : nullptr;
-    }
-}
-
-void LinkTexFace(GeomObject& object, TexFace& face)
-{
-    for (int k = 0; k < 3; ++k) {
-        uint32_t i = uint32_t(face.vertexIndex[k]);
-        face.vertexPtr[k] = i < object.TexVertexCount() ? object.TexVertexAddress(i) : nullptr;
-    }
 }
 
 // The keys of a *GEOMOBJECT section the reader acts on.
@@ -152,6 +128,19 @@ GeomKey ClassifyGeomKey(std::string_view t)
 }
 
 }  // namespace
+
+AseReader::AseReader() : file(new AseScanner()) {}
+
+AseReader::~AseReader()
+{
+    Close();
+    delete file;
+}
+
+void AseReader::Rewind()
+{
+    *file = mapped.Data() ? AseScanner(mapped.Data(), mapped.Data() + mapped.Size()) : AseScanner();
+}
 
 bool AseReader::Open(const char* fileName)
 {
@@ -207,7 +196,7 @@ void AseReader::Read(const char* fileName, Scene* scene)
     CountNodes(scene);  // works on the text, not on the reading position
 
     for (;;) {
-        std::string_view token = file.Token();
+        std::string_view token = file->Token();
         if (token.empty())
             break;
         if (token[0] != '*')
@@ -284,19 +273,19 @@ void AseReader::ReadSceneInfo(Scene* scene)
     LogLine("]> - CARGANDO PARAMETROS ESCENA.\n");
     SceneInfo info;
     for (;;) {
-        std::string_view token = file.Token();
+        std::string_view token = file->Token();
         if (token.empty() || token == "}"sv)
             break;
         if (token == "*SCENE_LASTFRAME"sv)
-            file.ScanInt(&info.lastFrame);
+            file->ScanInt(&info.lastFrame);
         else if (token == "*SCENE_FRAMESPEED"sv)
-            file.ScanInt(&info.frameSpeed);
+            file->ScanInt(&info.frameSpeed);
         else if (token == "*SCENE_TICKSPERFRAME"sv)
-            file.ScanInt(&info.ticksPerFrame);
+            file->ScanInt(&info.ticksPerFrame);
         else if (token == "*SCENE_BACKGROUND_STATIC"sv)
-            file.ScanFloats(info.background, 3);
+            file->ScanFloats(info.background, 3);
         else if (token == "*SCENE_AMBIENT_STATIC"sv)
-            file.ScanFloats(info.ambient, 3);
+            file->ScanFloats(info.ambient, 3);
     }
     scene->SetInfo(info);
 }
@@ -305,14 +294,14 @@ void AseReader::ReadMaterials(Scene* scene)
 {
     LogLine("]> - CARGANDO MATERIALES.\n");
     for (;;) {
-        std::string_view token = file.Token();
+        std::string_view token = file->Token();
         if (token.empty())
             return;
         if (token == "*MATERIAL_COUNT"sv)
             break;
     }
     int32_t count = 0;
-    file.ScanInt(&count);
+    file->ScanInt(&count);
     uint32_t materials = BoundedCount(count);
     scene->InitMaterials(materials);
 
@@ -325,7 +314,7 @@ void AseReader::ReadMaterials(Scene* scene)
         bool listClosed = false;
         bool mapsFull = false;  // a third *BITMAP came: the map keys after it are not ours
         for (;;) {
-            std::string_view token = file.Token();
+            std::string_view token = file->Token();
             if (token.empty())
                 break;
             sawToken = true;
@@ -343,29 +332,29 @@ void AseReader::ReadMaterials(Scene* scene)
                 continue;
             } else if (token == "*MATERIAL"sv) {
                 int32_t number;
-                if (file.ScanInt(&number)) {
+                if (file->ScanInt(&number)) {
                     props.number = number;
                     storage = uint32_t(number);
                 }
             } else if (token == "*MATERIAL_NAME"sv) {
                 char name[100];
-                file.QuotedString(name, sizeof name);
+                file->QuotedString(name, sizeof name);
                 CopyName(props.name, sizeof props.name, name);
             } else if (token == "*MATERIAL_AMBIENT"sv) {
-                file.ScanFloats(props.ambient, 3);
+                file->ScanFloats(props.ambient, 3);
             } else if (token == "*MATERIAL_DIFFUSE"sv) {
-                file.ScanFloats(props.diffuse, 3);
+                file->ScanFloats(props.diffuse, 3);
             } else if (token == "*MATERIAL_SPECULAR"sv) {
-                file.ScanFloats(props.specular, 3);
+                file->ScanFloats(props.specular, 3);
             } else if (token == "*MATERIAL_SHINESTRENGTH"sv) {
                 float s;
-                if (file.ScanFloat(&s))
+                if (file->ScanFloat(&s))
                     props.shininess = 127.0f - s;
             } else if (token == "*MATERIAL_TWOSIDED"sv) {
                 props.twoSided = 1;
             } else if (token == "*MATERIAL_TRANSPARENCY"sv) {
                 float t;
-                if (file.ScanFloat(&t)) {
+                if (file->ScanFloat(&t)) {
                     float alpha = 1.0f - t;
                     props.ambient[3] = alpha;
                     props.diffuse[3] = alpha;
@@ -373,11 +362,11 @@ void AseReader::ReadMaterials(Scene* scene)
                 }
             } else if (token == "*MATERIAL_SELFILLUM"sv) {
                 float s;
-                if (file.ScanFloat(&s))
+                if (file->ScanFloat(&s))
                     props.selfIllum[0] = props.selfIllum[1] = props.selfIllum[2] = s;
             } else if (token == "*BITMAP"sv) {
                 char name[100];
-                file.QuotedString(name, sizeof name);
+                file->QuotedString(name, sizeof name);
                 if (!mapsFull && props.textureCount < 2) {
                     Texture map;
                     CopyName(map.fileName, sizeof map.fileName, name);
@@ -387,7 +376,7 @@ void AseReader::ReadMaterials(Scene* scene)
                     mapsFull = true;
                 }
             } else if (token == "*MAP_TYPE"sv) {
-                std::string_view type = file.Token();
+                std::string_view type = file->Token();
                 if (!mapsFull && props.textureCount > 0) {
                     int i = int(props.textureCount) - 1;
                     Texture map = material.GetMap(i);
@@ -401,7 +390,7 @@ void AseReader::ReadMaterials(Scene* scene)
                             : token == "*UVW_V_OFFSET"sv ? 3
                                                           : -1;
                 float v;
-                if (which >= 0 && file.ScanFloat(&v) && !mapsFull && props.textureCount > 0) {
+                if (which >= 0 && file->ScanFloat(&v) && !mapsFull && props.textureCount > 0) {
                     int i = int(props.textureCount) - 1;
                     Texture map = material.GetMap(i);
                     if (which == 0)
@@ -428,7 +417,7 @@ void AseReader::ReadGeomObject(Scene* scene)
     LogLine("]> - CARGANDO OBJETO.\n");
     // A local copy of the position stays in a register through the
     // object's hundreds of thousands of values.
-    AseScanner s = file;
+    AseScanner s = *file;
     GeomObject object;
     object.SetMaterialRef(-1);
     int depth = 1;
@@ -485,7 +474,7 @@ void AseReader::ReadGeomObject(Scene* scene)
                     break;
             }
             if (haveIndex) {
-                LinkFace(object, face);
+                LinkFaceCorners(face, object.vertices, object.vertexCount);
                 object.SetFace(uint32_t(index), face);
             }
             // The edge flags, smoothing group and material id: none is read.
@@ -513,7 +502,7 @@ void AseReader::ReadGeomObject(Scene* scene)
             for (int k = 0; k < 3 && s.ScanInt(&face.vertexIndex[k]); ++k) {
             }
             if (haveIndex) {
-                LinkTexFace(object, face);
+                LinkFaceCorners(face, object.texVertices, object.texVertexCount);
                 object.SetTexFace(uint32_t(index), face);
             }
             break;
@@ -545,7 +534,7 @@ void AseReader::ReadGeomObject(Scene* scene)
                 s.SkipLine(LINE_LIMIT);
             }
             if (haveFace) {
-                LinkFace(object, face);
+                LinkFaceCorners(face, object.vertices, object.vertexCount);
                 object.SetFace(uint32_t(index), face);
             }
             break;
@@ -600,7 +589,7 @@ void AseReader::ReadGeomObject(Scene* scene)
         // *TM_ROTANGLE, *TM_ROTAXIS, *CONTROL_ROT_TRACK, *CONTROL_ROT_SAMPLE and
         // every other key: their values pass by as tokens.
     }
-    file = s;
+    *file = s;
 
     uint32_t index = uint32_t(objectsStored);
     bool fits = scene->objectsReady && index < scene->ObjectCount();
@@ -642,7 +631,7 @@ void AseReader::ReadCamera(Scene* scene)
     };
 
     for (;;) {
-        std::string_view token = file.Token();
+        std::string_view token = file->Token();
         if (token.empty())
             break;
         if (token == "{"sv) {
@@ -659,9 +648,9 @@ void AseReader::ReadCamera(Scene* scene)
                 if (inRange)
                     slot = fill(sample);
                 int32_t tick;
-                if (file.ScanInt(&tick)) {
-                    file.SkipBlanks();
-                    ReadPoint(file, track == 1 ? slot.position : slot.target);
+                if (file->ScanInt(&tick)) {
+                    file->SkipBlanks();
+                    ReadPoint(*file, track == 1 ? slot.position : slot.target);
                 }
                 if (inRange)
                     camera.SetSample(sample, slot);
@@ -669,11 +658,11 @@ void AseReader::ReadCamera(Scene* scene)
             ++sample;
         } else if (token == "*TM_POS"sv) {
             // The second *NODE_TM of a target camera belongs to its target.
-            ReadPoint(file, positionRead ? base.target : base.position);
+            ReadPoint(*file, positionRead ? base.target : base.position);
             positionRead = true;
         } else if (token == "*CAMERA_FOV"sv) {
             float radians;
-            bool have = file.ScanFloat(&radians);
+            bool have = file->ScanFloat(&radians);
             float degrees = have ? float(radians * 180 / 3.1416) : 0.0f;
             if (!animation) {
                 if (have)
@@ -719,14 +708,14 @@ void AseReader::ReadLight(Scene* scene)
     uint32_t sample = 0;
 
     for (;;) {
-        std::string_view token = file.Token();
+        std::string_view token = file->Token();
         if (token.empty())
             break;
         if (token == "*CONTROL_POS_SAMPLE"sv) {
             int32_t tick;
-            if (file.ScanInt(&tick)) {
-                file.SkipBlanks();
-                ReadPoint(file, sampleRecord.position);
+            if (file->ScanInt(&tick)) {
+                file->SkipBlanks();
+                ReadPoint(*file, sampleRecord.position);
             }
             if (sample < light.SampleCount())
                 light.SetSample(sample, sampleRecord);
@@ -736,13 +725,13 @@ void AseReader::ReadLight(Scene* scene)
                 break;
             ++state;
         } else if (token == "*TM_POS"sv) {
-            ReadPoint(file, key.position);
+            ReadPoint(*file, key.position);
         } else if (token == "*LIGHT_COLOR"sv) {
-            file.ScanFloats(key.colour, 3);
+            file->ScanFloats(key.colour, 3);
             state = 1;
         } else if (token == "*LIGHT_USEGLOBAL"sv) {
             int32_t use;
-            if (file.ScanInt(&use))
+            if (file->ScanInt(&use))
                 light.hasFlare = use == 1 ? 1 : 0;
         } else if (token == "*CONTROL_POS_TRACK"sv) {
             SceneInfo info = scene->GetInfo();
@@ -753,7 +742,7 @@ void AseReader::ReadLight(Scene* scene)
             sample = 0;
             LogLine("]>   - LEYENDO ANIMACION DE LUZ.\n");
         } else {
-            file.SkipLine(LINE_LIMIT);  // "{" and every other key with its values
+            file->SkipLine(LINE_LIMIT);  // "{" and every other key with its values
         }
     }
 

@@ -7,12 +7,12 @@
 // file's Z-up frame to the engine's Y-up one: (x, y, z) is stored as
 // (x, z, -y). Field-of-view angles are turned from radians into degrees.
 #include "platform/mapped_file.h"
-#include "scene/ase_scanner.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class Scene;
+class AseScanner;  // the reading position (scene/ase_scanner.h, internal)
 
 class AseReader {
 public:
@@ -45,16 +45,16 @@ public:
     // Drops the text (Read does it when it ends).
     void Close();
 
-    AseReader() = default;
-    ~AseReader() { Close(); }
+    AseReader();
+    ~AseReader();
     AseReader(const AseReader&) = delete;
     AseReader& operator=(const AseReader&) = delete;
 
 private:
     MappedFile mapped;  // the text
-    AseScanner file;    // the reading position
+    AseScanner* file;   // the reading position, owned
 
-    void Rewind() { file = mapped.Data() ? AseScanner(mapped.Data(), mapped.Data() + mapped.Size()) : AseScanner(); }
+    void Rewind();
     // A count read from the file, bounded by what the text could possibly hold.
     uint32_t BoundedCount(int32_t count) const;
     // Track length for cameras and lights: lastFrame + 1 slots, within limits.

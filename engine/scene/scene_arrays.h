@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the scene model and the mesh processing for the checked
 // arrays of a Scene and a GeomObject.
+#include <cstddef>
 #include <cstdint>
 
 // Frees one checked array, and through freeElement what each element owns;
@@ -25,14 +26,26 @@ bool FreeCheckedArray(T*& array, uint32_t& count, uint8_t& ready)
     return FreeCheckedArray(array, count, ready, [](T&) {});
 }
 
-// Points every corner of `faces` at its element of `elements`, or at nothing
-// when its index lies outside them.
+// Points each corner of a face at its element of `elements`, or at nothing
+// when its index lies outside them: an index a file gets wrong must not turn
+// into a pointer outside the array.
+template <class Face, class Element>
+void LinkFaceCorners(Face& face, Element* elements, uint32_t elementCount)
+{
+    for (int k = 0; k < 3; ++k) {
+        uint32_t index = uint32_t(face.vertexIndex[k]);
+        face.vertexPtr[k] = elements && index < elementCount ? &elements[index] : nullptr;
+    }
+}
+
+// The same for every face of `faces`.
 template <class Face, class Element>
 void LinkCorners(Face* faces, uint32_t faceCount, Element* elements, uint32_t elementCount)
 {
     for (uint32_t f = 0; faces && f < faceCount; ++f)
-        for (int k = 0; k < 3; ++k) {
-            uint32_t index = uint32_t(faces[f].vertexIndex[k]);
-            faces[f].vertexPtr[k] = index < elementCount ? &elements[index] : nullptr;
-        }
+        LinkFaceCorners(faces[f], elements, elementCount);
 }
+
+// Copies a C string into a fixed buffer, always terminated; the rest of the
+// buffer is zeroed so that records stored byte for byte stay deterministic.
+void CopyName(char* dst, size_t size, const char* src);

@@ -14,8 +14,8 @@ const char* const kAccessCaption = "Error de acceso";
 const char* const kOutOfRange = "Acceso fuera del vector IMPEDIDO";
 const char* const kTruncated = "Acceso fuera del vector IMPEDIDO.\nSe ha truncado el acceso.";
 
-// Copies a C string into a fixed buffer, always terminated; the rest of the
-// buffer is zeroed so that records dumped byte for byte stay deterministic.
+}  // namespace
+
 void CopyName(char* dst, size_t size, const char* src)
 {
     memset(dst, 0, size);
@@ -24,6 +24,8 @@ void CopyName(char* dst, size_t size, const char* src)
     size_t n = strnlen(src, size - 1);
     memcpy(dst, src, n);
 }
+
+namespace {
 
 // count default elements, or null for 0. A count the heap cannot hold gives
 // an empty vector (every store then reports the out-of-range message) rather
