@@ -4,6 +4,7 @@
 // animated light.
 #include "bin/bin_test_scenes.h"
 #include "scene/scene_files.h"
+#include "support/png_frame.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -15,40 +16,6 @@ namespace {
 const int W = 160, H = 120;
 const float FOV_RADIANS = 0.7854f;  // 45 degrees as the ASE reader converts it
 const Vec3 EYE = {0, 0, 400};
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;  // bottom row first
-    Pixel At(int x, int y) const
-    {
-        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
-        return {p[0], p[1], p[2], 255};
-    }
-};
-
-Image LoadPng(const std::string& path)
-{
-    Image image;
-    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT);
-    if (!bitmap)
-        return image;
-    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
-    image.width = int(FreeImage_GetWidth(rgb));
-    image.height = int(FreeImage_GetHeight(rgb));
-    image.rgb.resize(size_t(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(rgb, y);
-        for (int x = 0; x < image.width; ++x) {
-            unsigned char* out = &image.rgb[(size_t(y) * image.width + x) * 3];
-            out[0] = line[x * 3 + FI_RGBA_RED];
-            out[1] = line[x * 3 + FI_RGBA_GREEN];
-            out[2] = line[x * 3 + FI_RGBA_BLUE];
-        }
-    }
-    FreeImage_Unload(rgb);
-    FreeImage_Unload(bitmap);
-    return image;
-}
 
 // The flare image: four quadrants of their own colour (bottom left, bottom
 // right, top left, top right), so that its orientation shows.
