@@ -8,36 +8,34 @@
 
 namespace {
 
-// The registry holds MAX_SCENES: a further LOAD is refused, the file unread.
-bool RegistryFull(uint32_t sceneCount, const char* keyword, const char* fileName, const char* sceneName)
+using SceneReader = Scene* (*)(const char* fileName);
+
+// Reads, sets up and registers one scene. The registry holds MAX_SCENES: a
+// further LOAD is refused, the file unread.
+uint32_t LoadScene(Demo& demo, const char* keyword, SceneReader read, SceneFormat format, const char* fileName,
+                   const char* sceneName)
 {
-    if (sceneCount < MAX_SCENES)
-        return false;
-    fprintf(stderr, "tesmar: LOAD %s %s %s: already %u scenes loaded, the most there can be; scene not loaded\n",
-            keyword, fileName, sceneName, unsigned(MAX_SCENES));
-    return true;
+    if (demo.sceneCount >= MAX_SCENES) {
+        fprintf(stderr, "tesmar: LOAD %s %s %s: already %u scenes loaded, the most there can be; scene not loaded\n",
+                keyword, fileName, sceneName, unsigned(MAX_SCENES));
+        return demo.sceneCount;
+    }
+    Scene* scene = read(fileName);
+    SetUpLoadedScene(*scene, demo.display, sceneName, format);
+    demo.scenes[demo.sceneCount] = scene;
+    return ++demo.sceneCount;
 }
 
 }  // namespace
 
 uint32_t Demo::LoadAseScene(const char* fileName, const char* sceneName)
 {
-    if (RegistryFull(sceneCount, "ESCENA_ASE", fileName, sceneName))
-        return sceneCount;
-    Scene* scene = ReadAseScene(fileName);
-    SetUpLoadedScene(*scene, display, sceneName, SceneFormat::Ase);
-    scenes[sceneCount] = scene;
-    return ++sceneCount;
+    return LoadScene(*this, "ESCENA_ASE", ReadAseScene, SceneFormat::Ase, fileName, sceneName);
 }
 
 // A damaged file still registers the part read before the damage, so that
 // the timeline's events for it find a scene and the demo goes on.
 uint32_t Demo::LoadBinScene(const char* fileName, const char* sceneName)
 {
-    if (RegistryFull(sceneCount, "ESCENA_BIN", fileName, sceneName))
-        return sceneCount;
-    Scene* scene = ReadBinScene(fileName);
-    SetUpLoadedScene(*scene, display, sceneName, SceneFormat::Bin);
-    scenes[sceneCount] = scene;
-    return ++sceneCount;
+    return LoadScene(*this, "ESCENA_BIN", ReadBinScene, SceneFormat::Bin, fileName, sceneName);
 }

@@ -24,6 +24,8 @@ const char* const PREFIX = "[BIN IMP/EXP v0.9b]";
 const size_t MIN_OBJECT_BYTES = 12 + 4 + 4 + 4 + 4 + 4;  // centre, four empty counts, material reference
 const size_t MIN_CAMERA_BYTES = BIN_CAMERA_KEY_SIZE + 4;
 const size_t MIN_LIGHT_BYTES = BIN_LIGHT_KEY_SIZE + 1 + 4;
+static_assert(sizeof(CameraKey) == BIN_CAMERA_KEY_SIZE && sizeof(LightKey) == BIN_LIGHT_KEY_SIZE,
+              "a track sample is as long as its key in the file");
 
 // ---------------------------------------------------------------- fields
 //
@@ -392,6 +394,24 @@ private:
         return true;
     }
 
+    // A camera's or a light's samples: the count, then records the size of its key.
+    template <class Holder, class Fields>
+    bool Track(const char* what, Holder& holder, Fields fields)
+    {
+        using Key = decltype(holder.key);
+        uint32_t samples = 0;
+        if (!Count((std::string(what) + " sample").c_str(), &samples, sizeof(Key)))
+            return false;
+        if (samples > 0) {
+            holder.AllocSamples(samples);
+            if (holder.sampleCount != samples)
+                return Fail("no memory for %u %s samples", samples, what);
+        }
+        for (uint32_t i = 0; i < samples; ++i)
+            holder.SetSample(i, Decode<Key>(in.Take(sizeof(Key)), fields));
+        return true;
+    }
+
     bool Cameras()
     {
         uint32_t n = 0;
@@ -407,17 +427,8 @@ private:
             if (!key)
                 return Fail("the file ends inside camera %u", i);
             camera.SetKey(Decode<CameraKey>(key, [](Decoder& d, CameraKey& k) { CameraKeyFields(d, k); }));
-            uint32_t samples = 0;
-            if (!Count("camera sample", &samples, BIN_CAMERA_KEY_SIZE))
+            if (!Track("camera", camera, [](Decoder& d, CameraKey& k) { CameraKeyFields(d, k); }))
                 return false;
-            if (samples > 0) {
-                camera.AllocSamples(samples);
-                if (camera.sampleCount != samples)
-                    return Fail("no memory for %u camera samples", samples);
-            }
-            for (uint32_t s = 0; s < samples; ++s)
-                camera.SetSample(s, Decode<CameraKey>(in.Take(BIN_CAMERA_KEY_SIZE),
-                                                      [](Decoder& d, CameraKey& k) { CameraKeyFields(d, k); }));
             scene->SetCamera(i, camera);
         }
         return true;
@@ -439,17 +450,8 @@ private:
                 return Fail("the file ends inside light %u", i);
             light.SetKey(Decode<LightKey>(key, [](Decoder& d, LightKey& k) { LightKeyFields(d, k); }));
             light.hasFlare = key[BIN_LIGHT_KEY_SIZE] != 0 ? 1 : 0;  // the byte right after the key
-            uint32_t samples = 0;
-            if (!Count("light sample", &samples, BIN_LIGHT_KEY_SIZE))
+            if (!Track("light", light, [](Decoder& d, LightKey& k) { LightKeyFields(d, k); }))
                 return false;
-            if (samples > 0) {
-                light.AllocSamples(samples);
-                if (light.sampleCount != samples)
-                    return Fail("no memory for %u light samples", samples);
-            }
-            for (uint32_t s = 0; s < samples; ++s)
-                light.SetSample(s, Decode<LightKey>(in.Take(BIN_LIGHT_KEY_SIZE),
-                                                    [](Decoder& d, LightKey& k) { LightKeyFields(d, k); }));
             scene->SetLight(i, light);
         }
         return true;
