@@ -414,7 +414,8 @@ void ConfigChecker::CheckArgument(const CommandRow& row, char letter, int index,
         if (!known) {
             std::vector<std::string> kinds(std::begin(kLayerKinds), std::end(kLayerKinds));
             Add(kFindingUnknownWord, "unknown layer kind " + Quote(arg) + SuggestWord(arg, kinds) +
-                                         " (BOARD, BACKGROUND, OVERLAY or PBUFFER): the layer gets no picture");
+                                         ": the layer gets no picture (the kinds are BOARD, BACKGROUND, OVERLAY "
+                                         "and PBUFFER)");
         }
         break;
     }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 #include <strings.h>
 
 namespace {
@@ -67,6 +68,22 @@ bool Acts(const FxRule& rule, int32_t kind)
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
+// True when the whole token is the number the parser read from its front.
+bool WholeToken(const std::string& token)
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    char* end = nullptr;
+    strtod_l(token.c_str(), &end, c);
+    return end != token.c_str() && *end == '\0';
+}
+
+std::string Number(float v)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%g", double(v));
+    return text;
+}
+
 std::string Seconds(double t)
 {
     char text[32];
@@ -97,7 +114,7 @@ std::vector<std::string> Tokens(std::string line)
 struct Event {
     ScriptEvent e;
     int line = 0;
-    bool reported = false;  // already said it cannot fire
+    bool reported = false;  // a piece of a long line, already reported
 };
 
 const LoadedObject* Find(const std::vector<LoadedObject>& registry, const char* name)
@@ -142,6 +159,8 @@ void ScriptChecker::CheckEvent(const std::string& text, const ScriptEvent& e)
         Add(kFindingNumber, "the time " + Quote(tokens[0]) + " is not a number: the event never fires");
         return;
     }
+    if (!WholeToken(tokens[0]))
+        Add(kFindingNumber, "the time " + Quote(tokens[0]) + " is read as " + Number(e.time));
     if (tokens.size() < 4) {
         static const char* const kMissing[] = {"", "a target kind, a name and an FX keyword",
                                                "a name and an FX keyword", "an FX keyword"};
@@ -151,7 +170,7 @@ void ScriptChecker::CheckEvent(const std::string& text, const ScriptEvent& e)
     if (!e.Has(EVENT_HAS_KIND)) {
         std::vector<std::string> kinds(std::begin(kKindWords), std::end(kKindWords));
         Add(kFindingUnknownWord, "unknown target kind " + Quote(tokens[1]) + SuggestWord(tokens[1], kinds) +
-                                     " (DEMO, SCENE, LAYER or PARTICLE): the event does nothing");
+                                     ": the event does nothing (the kinds are DEMO, SCENE, LAYER and PARTICLE)");
         return;
     }
     if (!e.Has(EVENT_HAS_FX)) {
@@ -188,10 +207,13 @@ void ScriptChecker::CheckParams(const ScriptEvent& e, const FxRule& rule, const 
                                                                            : " takes no parameters;") +
                                          " " + std::to_string(given - rule.params) + " more ignored");
     }
-    for (int p = 0; p < rule.params && p < given; ++p)
+    for (int p = 0; p < rule.params && p < given; ++p) {
+        const std::string which = "parameter " + std::to_string(p + 1) + " " + Quote(tokens[size_t(4 + p)]);
         if (!(e.paramsSet & (1u << p)))
-            Add(kFindingNumber, "parameter " + std::to_string(p + 1) + " " + Quote(tokens[size_t(4 + p)]) +
-                                    " is not a number, so the event does nothing");
+            Add(kFindingNumber, which + " is not a number, so the event does nothing");
+        else if (!WholeToken(tokens[size_t(4 + p)]))
+            Add(kFindingNumber, which + " is read as " + Number(e.params[p]));
+    }
 }
 
 void ScriptChecker::CheckTarget(const ScriptEvent& e, const FxRule& rule)
@@ -199,9 +221,7 @@ void ScriptChecker::CheckTarget(const ScriptEvent& e, const FxRule& rule)
     const float* p = e.params;
     if ((e.fxCode == FX_BLUR || e.fxCode == FX_SATURATE || e.fxCode == FX_PB_ACTIVE) && e.HasParams(1) &&
         p[0] != 0.0f && p[0] != 1.0f) {
-        char v[32];
-        snprintf(v, sizeof v, "%g", double(p[0]));
-        Add(kFindingOutOfRange, std::string(rule.word) + " " + v + ": only exactly 1 turns it on, so this turns it off");
+        Add(kFindingOutOfRange, std::string(rule.word) + " " + Number(p[0]) + ": only exactly 1 turns it on, so this turns it off");
     }
     const std::vector<LoadedObject>* registry = Registry(e.targetKind);
     if (!registry)
@@ -241,9 +261,7 @@ void ScriptChecker::CheckTarget(const ScriptEvent& e, const FxRule& rule)
         }
         int32_t bits = 0;
         if (e.fxCode == FX_DINAMIC_OBJ && (!TruncateParam(p[1], &bits) || bits < 0 || (uint32_t(bits) & ~kDeformBits))) {
-            char v[32];
-            snprintf(v, sizeof v, "%g", double(p[1]));
-            Add(kFindingOutOfRange, std::string("deformation bits ") + v +
+            Add(kFindingOutOfRange, "deformation bits " + Number(p[1]) +
                                         ": only the bits of 0x3FF deform, the others do nothing");
         }
         break;
@@ -266,9 +284,11 @@ void ScriptChecker::CheckReachable()
     const float musicEnd = float(check.musicSeconds);
     for (Event* ev : order) {
         line = ev->line;
-        if (stop) {
+        if (stop && !ev->reported) {
             Add(kFindingNeverFires, "comes after the FX_STOP for DEMO at line " + std::to_string(stop->line) + " (" +
                                         Seconds(stop->e.time) + "): the demo has ended by then");
+        } else if (ev->reported) {
+            // a piece of a line already reported
         } else if (check.musicSeconds >= 0.0 && !(ev->e.time < musicEnd)) {
             Add(kFindingNeverFires, "at " + Seconds(ev->e.time) + ", not before the end of the music (" +
                                         Seconds(check.musicSeconds) +
@@ -294,6 +314,7 @@ void CheckEventScript(ProductionCheck& check)
 {
     if (check.scriptFile.empty())
         return;
+    const size_t scriptStart = check.findings.size();
     ScriptChecker checker(check, check.prefix + ResolvePath(check.scriptFile.c_str()));
     FILE* f = OpenTextFile(check.scriptFile.c_str());
     if (!f)
@@ -330,13 +351,17 @@ void CheckEventScript(ProductionCheck& check)
         ScriptEvent e;
         std::string text = buffer;
         EventScript::ParseEventLine(buffer, &e);
+        if (!pieceOfLongLine)
+            checker.CheckEvent(text, e);
         Event ev;
         ev.e = e;
         ev.line = physical;
+        ev.reported = pieceOfLongLine;
         checker.events.push_back(ev);
-        if (!pieceOfLongLine)
-            checker.CheckEvent(text, e);
     }
     fclose(f);
     checker.CheckReachable();
+    // The script's findings in line order.
+    std::stable_sort(check.findings.begin() + long(scriptStart), check.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
 }
