@@ -51,6 +51,7 @@ struct CheckedProduction {
         dir.Write("preconfig.txt", config);
         dir.Write("data/script.txt", script);
         dir.Write("data/escenas/quad.ase", kQuadSceneAse);
+        dir.Write("data/vacio.par", std::string(25, '\0'));  // a particle file without particles
         EXPECT_TRUE(WriteToneWav(dir.File("data/musica/tema.wav"), 22050, 1, 2.0, 440.0, 0.5));
     }
     Output Run(const std::string& args = "", const std::string& where = "") const
@@ -100,6 +101,7 @@ struct BrokenCase {
     std::string script;
     std::vector<Place> expected;
     const char* messagePart = "";  // the first finding's message holds this
+    std::vector<std::pair<std::string, std::string>> files = {};  // more files of the production
 };
 
 std::string Long(char c, size_t n) { return std::string(n, c); }
@@ -150,6 +152,10 @@ std::vector<BrokenCase> BrokenCases()
          "did you mean data\\escenas\\quad.ase?"},
         {"ImageThatIsNoImage", c + "LOAD LAYER2D data\\escenas\\quad.ase BOARD logo\n", s,
          {{kConfigFile, 7, "bad-file"}}, ""},
+        {"DamagedBinScene", c + "LOAD ESCENA_BIN data\\escenas\\rota.bin otra\n", s,
+         {{kConfigFile, 7, "bad-file"}}, "damaged", {{"data/escenas/rota.bin", "not a scene"}}},
+        {"DamagedParticleFile", c + "LOAD PARTICULAS data\\roto.par humo\n", s, {{kConfigFile, 7, "bad-file"}}, "",
+         {{"data/roto.par", std::string("\5\0\0\0", 4) + std::string(21, '\0')}}},
         {"SetOnUnloadedScene", c + "SET ESCENA quads CLEAR NO\n", s, {{kConfigFile, 7, "unknown-object"}},
          "did you mean quad?"},
         {"SetBeforeLoad", "LOAD DISPLAY 320 240 32 NO\nSET ESCENA quad CLEAR NO\n" + c.substr(c.find("LOAD SOUND")), s,
@@ -178,7 +184,7 @@ std::vector<BrokenCase> BrokenCases()
          [&] {
              std::string t = c;
              for (int i = 0; i <= 50; ++i)
-                 t += "LOAD PARTICULAS data\\escenas\\quad.ase p" + std::to_string(i) + "\n";
+                 t += "LOAD PARTICULAS data\\vacio.par p" + std::to_string(i) + "\n";
              return t;
          }(),
          s, {{kConfigFile, 57, "too-many"}}, "more than 50"},
@@ -190,6 +196,8 @@ TEST(Check, EachFaultIsReportedAtItsLineWithItsKind)
     for (const BrokenCase& k : BrokenCases()) {
         SCOPED_TRACE(k.name);
         CheckedProduction p(k.config, k.script);
+        for (const auto& [name, bytes] : k.files)
+            p.dir.Write(name, bytes);
         Output o = p.Run();
         std::vector<std::string> messages;
         EXPECT_EQ(Places(o.out, &messages), k.expected) << o.out << o.err;

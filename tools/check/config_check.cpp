@@ -475,9 +475,7 @@ void ConfigChecker::CheckRange(const CommandRow& row, const ConfigLine& cl)
     } else if (Is(object, "ESCENA_ASE")) {
         Load('s', cl.Arg(2), kSceneRoom, CheckAseScene(check, file, line, cl.Arg(1)), cl.Arg(1));
     } else if (Is(object, "ESCENA_BIN")) {
-        std::string path;
-        ResolveDataFile(check, file, line, cl.Arg(1), "BIN scene", &path);
-        Load('s', cl.Arg(2), kSceneRoom, SceneFacts(), cl.Arg(1));
+        Load('s', cl.Arg(2), kSceneRoom, CheckBinScene(check, file, line, cl.Arg(1)), cl.Arg(1));
     } else if (Is(object, "LAYER2D")) {
         const char* kind = cl.Arg(2);
         if (Is(kind, "BOARD") || Is(kind, "BACKGROUND") || Is(kind, "OVERLAY"))
@@ -488,8 +486,7 @@ void ConfigChecker::CheckRange(const CommandRow& row, const ConfigLine& cl)
         // Every loading screen is a layer of that name; the first one is found.
         Load('l', "LOADSCREEN", kLayerRoom, SceneFacts(), cl.Arg(1), false);
     } else if (Is(object, "PARTICULAS")) {
-        std::string path;
-        ResolveDataFile(check, file, line, cl.Arg(1), "particle file", &path);
+        CheckParticleFile(check, file, line, cl.Arg(1));
         Load('p', cl.Arg(2), kParticleRoom, SceneFacts(), cl.Arg(1));
     } else if (Is(object, "SOUND")) {
         if (check.musicLine)

@@ -6,6 +6,8 @@
 #include "audio/music_decoder.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
+#include "particles/particle_system.h"
+#include "scene/bin_scene_file.h"
 #include "scene/scene.h"
 #include "scene/scene_files.h"
 
@@ -64,48 +66,88 @@ static int LineNaming(const std::string& text, const std::string& textureName)
     return line;
 }
 
-SceneFacts CheckAseScene(ProductionCheck& check, const std::string& file, int line, const std::string& name)
+namespace {
+
+// The counts of a read scene, its map images and its flare image checked;
+// `sceneText` (ASE) gives the lines that name the maps.
+SceneFacts CheckSceneContents(ProductionCheck& check, const std::string& file, int line, Scene& scene,
+                              const std::string& scenePath, const std::string* sceneText)
 {
     SceneFacts facts;
-    std::string path;
-    if (!ResolveDataFile(check, file, line, name, "ASE scene", &path))
-        return facts;
-    Scene* scene = ReadAseScene(name.c_str());
-    if (!scene)
-        return facts;
     facts.known = true;
-    facts.objects = scene->ObjectCount();
-    facts.cameras = scene->CameraCount();
-    facts.lights = scene->LightCount();
-    facts.materials = scene->MaterialCount();
+    facts.objects = scene.ObjectCount();
+    facts.cameras = scene.CameraCount();
+    facts.lights = scene.LightCount();
+    facts.materials = scene.MaterialCount();
     for (uint32_t i = 0; i < facts.objects; ++i) {
-        facts.vertices += scene->Object(i).VertexCount();
-        facts.faces += scene->Object(i).FaceCount();
+        facts.vertices += scene.Object(i).VertexCount();
+        facts.faces += scene.Object(i).FaceCount();
     }
-    // Textures are reported where the scene names them, each name once.
-    std::string text;
-    bool haveText = false;
+    // Each image once, reported where the scene names it.
     std::set<std::string> seen;
     for (uint32_t m = 0; m < facts.materials; ++m) {
-        const Material& material = scene->MaterialAt(m);
+        const Material& material = scene.MaterialAt(m);
         uint32_t maps = material.info.textureCount < 2 ? material.info.textureCount : 2;
         for (uint32_t t = 0; t < maps; ++t) {
             std::string texture = material.maps[t].fileName;
             if (texture.empty() || !seen.insert(texture).second)
                 continue;
-            if (!haveText)
-                haveText = ReadTextFile(path.c_str(), &text);
-            int at = LineNaming(text, texture);
-            CheckImageFile(check, at ? check.prefix + path : file, at ? at : line, texture, "texture");
+            int at = sceneText ? LineNaming(*sceneText, texture) : 0;
+            CheckImageFile(check, at ? check.prefix + scenePath : file, at ? at : line, texture, "texture");
         }
     }
     for (uint32_t l = 0; l < facts.lights; ++l)
-        if (scene->LightAt(l).hasFlare) {
+        if (scene.LightAt(l).hasFlare) {
             CheckImageFile(check, file, line, kFlareImage, "lens flare image of the scene's lights");
             break;
         }
+    return facts;
+}
+
+}  // namespace
+
+SceneFacts CheckAseScene(ProductionCheck& check, const std::string& file, int line, const std::string& name)
+{
+    std::string path;
+    if (!ResolveDataFile(check, file, line, name, "ASE scene", &path))
+        return SceneFacts();
+    Scene* scene = ReadAseScene(name.c_str());
+    std::string text;
+    ReadTextFile(path.c_str(), &text);
+    SceneFacts facts = CheckSceneContents(check, file, line, *scene, path, &text);
     ReleaseScene(scene);
     return facts;
+}
+
+SceneFacts CheckBinScene(ProductionCheck& check, const std::string& file, int line, const std::string& name)
+{
+    std::string path;
+    if (!ResolveDataFile(check, file, line, name, "BIN scene", &path))
+        return SceneFacts();
+    BinSceneFile reader;
+    Scene* scene = new Scene();
+    if (reader.Read(name.c_str(), scene) != BinReadResult::Complete)
+        check.Add(file, line, kFindingBadFile,
+                  "BIN scene \"" + name + "\" is damaged: the player loads only the part before the damage");
+    SceneFacts facts = CheckSceneContents(check, file, line, *scene, path, nullptr);
+    ReleaseScene(scene);
+    return facts;
+}
+
+void CheckParticleFile(ProductionCheck& check, const std::string& file, int line, const std::string& name)
+{
+    std::string path;
+    if (!ResolveDataFile(check, file, line, name, "particle file", &path))
+        return;
+    ParticleSystem system;
+    if (!system.ReadFile(name.c_str(), false))
+        check.Add(file, line, kFindingBadFile,
+                  "particle file \"" + name + "\" is damaged or inconsistent (the reason is on stderr)");
+    std::set<std::string> seen;
+    for (uint32_t i = 0; i < system.textureCount; ++i)
+        if (system.textureFiles[i][0] && seen.insert(system.textureFiles[i]).second)
+            CheckImageFile(check, file, line, system.textureFiles[i], "particle image");
+    system.Release();
 }
 
 void CheckMusic(ProductionCheck& check, const std::string& file, int line, const std::string& name)

@@ -19,5 +19,11 @@ void CheckImageFile(ProductionCheck& check, const std::string& file, int line, c
 // image checked; the counts its events are measured against.
 SceneFacts CheckAseScene(ProductionCheck& check, const std::string& file, int line, const std::string& name);
 
+// A BIN scene read as LOAD ESCENA_BIN reads it, likewise.
+SceneFacts CheckBinScene(ProductionCheck& check, const std::string& file, int line, const std::string& name);
+
+// A particle file read as LOAD PARTICULAS reads it, its images checked.
+void CheckParticleFile(ProductionCheck& check, const std::string& file, int line, const std::string& name);
+
 // The music decoded as LOAD SOUND decodes it: its length in the check.
 void CheckMusic(ProductionCheck& check, const std::string& file, int line, const std::string& name);
