@@ -2,7 +2,7 @@
 // against the command it runs.
 #include "check.h"
 #include "data_files.h"
-#include "near_miss.h"
+#include "support/near_miss.h"
 
 #include "config/config_line.h"
 #include "config/config_reader.h"

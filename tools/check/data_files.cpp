@@ -1,6 +1,6 @@
 #include "data_files.h"
 
-#include "near_miss.h"
+#include "support/near_miss.h"
 
 #include "audio/music_convert.h"
 #include "audio/music_decoder.h"

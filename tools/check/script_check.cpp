@@ -2,7 +2,7 @@
 // what firing it would do.
 #include "check.h"
 #include "data_files.h"
-#include "near_miss.h"
+#include "support/near_miss.h"
 
 #include "platform/paths.h"
 #include "platform/text_file.h"

@@ -1,4 +1,4 @@
-#include "near_miss.h"
+#include "support/near_miss.h"
 
 #include "platform/paths.h"
 
