@@ -65,11 +65,10 @@ locale_t CLocale()
 
 bool ParseFloat(const std::string& token, float* value)
 {
-    if (token.size() == 10 && token[0] == '#' && (token[1] == 'x' || token[1] == 'X')) {
-        char* end = nullptr;
-        unsigned long bits = strtoul(token.c_str() + 2, &end, 16);
-        if (*end != '\0' || !isxdigit(static_cast<unsigned char>(token[2])))
+    if (token.size() == 13 && strncasecmp(token.c_str(), "bits:", 5) == 0) {
+        if (strspn(token.c_str() + 5, "0123456789abcdefABCDEF") != 8)
             return false;
+        unsigned long bits = strtoul(token.c_str() + 5, nullptr, 16);
         uint32_t b = uint32_t(bits);
         memcpy(value, &b, sizeof *value);
         return true;
@@ -404,7 +403,7 @@ std::string Exact(float v)
     }
     uint32_t bits;
     memcpy(&bits, &v, sizeof bits);
-    snprintf(text, sizeof text, "#x%08" PRIx32, bits);
+    snprintf(text, sizeof text, "bits:%08" PRIx32, bits);
     return text;
 }
 

@@ -25,7 +25,8 @@
 //   texture-index cycle|random|N
 // Explicit particles, after the generated ones, fields in the file's order:
 //   particle BX BY BZ SX SY SZ PX PY PZ SIZE BRIGHTNESS TEXTURE PHASE SPEED OFFSETZ
-// A number may be written as #xHHHHHHHH, the bits of the 32-bit float.
+// A number may be written as bits:HHHHHHHH, the bits of the 32-bit float
+// (the dump writes so what no decimal gives back, such as a NaN's payload).
 #include <string>
 
 class ParticleSystem;
