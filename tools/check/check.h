@@ -48,6 +48,10 @@ struct LoadedObject {
     std::string file;  // as written, for the summary
 };
 
+// The first object of a registry with this name, ignoring case (the
+// player's lookup), or null.
+const LoadedObject* FindLoaded(const std::vector<LoadedObject>& registry, const std::string& name);
+
 // The whole check of one production, filled as its files are read.
 struct ProductionCheck {
     std::string prefix;  // put before every file name reported ("" or "DIR/")

@@ -124,15 +124,6 @@ bool RealNumber(const char* text, double* value)
     return true;
 }
 
-// The first loaded object of a registry with this name (the player's lookup).
-const LoadedObject* Find(const std::vector<LoadedObject>& registry, const std::string& name)
-{
-    for (const LoadedObject& o : registry)
-        if (strcasecmp(o.name.c_str(), name.c_str()) == 0)
-            return &o;
-    return nullptr;
-}
-
 struct ConfigChecker {
     ConfigChecker(ProductionCheck& c, const std::string& f) : check(c), file(f) {}
     ProductionCheck& check;
@@ -167,10 +158,10 @@ struct ConfigChecker {
     // A name an earlier line must have loaded. False when none did.
     bool CheckReference(char letter, const std::string& name, const char* effect)
     {
-        if (Find(Registry(letter, false), name))
+        if (FindLoaded(Registry(letter, false), name))
             return true;
         std::string message = std::string("no earlier line loads a ") + What(letter) + " named " + Quote(name);
-        if (const LoadedObject* later = Find(Registry(letter, true), name)) {
+        if (const LoadedObject* later = FindLoaded(Registry(letter, true), name)) {
             message += later->line > 0 ? " (line " + std::to_string(later->line) + " loads it later)"
                                        : " (it is made after the last line)";
         } else {
@@ -192,7 +183,7 @@ struct ConfigChecker {
                                      "s: the player refuses this line");
             return;
         }
-        const LoadedObject* first = named ? Find(registry, name) : nullptr;
+        const LoadedObject* first = named ? FindLoaded(registry, name) : nullptr;
         if (first)
             Add(kFindingDuplicateName, std::string("a ") + What(letter) + " named " + Quote(name) +
                                            " is already loaded at line " + std::to_string(first->line) +

@@ -4,8 +4,12 @@
 
 #include "support/tool_support.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <string>
+#include <vector>
 
 static const char* const kUsage =
     "usage: tesmar-check [-C DIR] [--json] [PRODUCTION]\n"
@@ -26,35 +30,21 @@ int main(int argc, char** argv)
     StartTool("tesmar-check");
     CommonOptions common;
     bool json = false;
-    std::string production;
-    for (int i = 1; i < argc; ++i) {
-        std::string error;
-        if (TakeCommonOption(argc, argv, &i, &common, &error))
-            continue;
-        if (!error.empty())
-            return UsageError(error, kUsage);
-        std::string arg = argv[i];
-        if (arg == "--json")
-            json = true;
-        else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option \"" + arg + "\"", kUsage);
-        else if (production.empty())
-            production = arg;
-        else
-            return UsageError("one production folder at a time (\"" + production + "\" and \"" + arg + "\")", kUsage);
-    }
-    if (common.help) {
-        fputs(kUsage, stdout);
-        return TOOL_EXIT_OK;
-    }
+    std::vector<std::string> words;
+    int status = ParseToolCommandLine(argc, argv, {{"--json", &json}}, kUsage, &common, &words);
+    if (status >= 0)
+        return status;
+    if (words.size() > 1)
+        return UsageError("one production folder at a time (\"" + words[0] + "\" and \"" + words[1] + "\")", kUsage);
+    const std::string production = words.empty() ? "" : words[0];
     if (!EnterDirectory(common))
         return TOOL_EXIT_USAGE;
     ProductionCheck check;
     if (!production.empty()) {
-        CommonOptions into;
-        into.directory = production;
-        if (!EnterDirectory(into))
+        if (chdir(production.c_str()) != 0) {
+            ToolError(production + ": " + strerror(errno));
             return TOOL_EXIT_USAGE;
+        }
         check.prefix = production.back() == '/' ? production : production + "/";
     }
 

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <cstdio>
+#include <strings.h>
 
 const char* const kFindingUnknownWord = "unknown-word";
 const char* const kFindingJoinedComment = "joined-comment";
@@ -31,6 +32,14 @@ void ProductionCheck::Add(const std::string& file, int line, const char* kind, c
     f.kind = kind;
     f.message = message;
     findings.push_back(f);
+}
+
+const LoadedObject* FindLoaded(const std::vector<LoadedObject>& registry, const std::string& name)
+{
+    for (const LoadedObject& o : registry)
+        if (strcasecmp(o.name.c_str(), name.c_str()) == 0)
+            return &o;
+    return nullptr;
 }
 
 std::string FindingsText(const std::vector<Finding>& findings)

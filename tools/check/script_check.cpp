@@ -117,14 +117,6 @@ struct Event {
     bool reported = false;  // a piece of a long line, already reported
 };
 
-const LoadedObject* Find(const std::vector<LoadedObject>& registry, const char* name)
-{
-    for (const LoadedObject& o : registry)
-        if (strcasecmp(o.name.c_str(), name) == 0)
-            return &o;
-    return nullptr;
-}
-
 struct ScriptChecker {
     ScriptChecker(ProductionCheck& c, const std::string& f) : check(c), file(f) {}
     ProductionCheck& check;
@@ -226,7 +218,7 @@ void ScriptChecker::CheckTarget(const ScriptEvent& e, const FxRule& rule)
     const std::vector<LoadedObject>* registry = Registry(e.targetKind);
     if (!registry)
         return;
-    const LoadedObject* target = Find(*registry, e.targetName);
+    const LoadedObject* target = FindLoaded(*registry, e.targetName);
     if (!target) {
         std::vector<std::string> names;
         for (const LoadedObject& o : *registry)

@@ -44,24 +44,9 @@ int main(int argc, char** argv)
     CommonOptions common;
     bool copyTextures = false;
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        std::string error;
-        if (TakeCommonOption(argc, argv, &i, &common, &error))
-            continue;
-        if (!error.empty())
-            return UsageError(error, kUsage);
-        std::string arg = argv[i];
-        if (arg == "--copy-textures")
-            copyTextures = true;
-        else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option \"" + arg + "\"", kUsage);
-        else
-            files.push_back(arg);
-    }
-    if (common.help) {
-        fputs(kUsage, stdout);
-        return TOOL_EXIT_OK;
-    }
+    int status = ParseToolCommandLine(argc, argv, {{"--copy-textures", &copyTextures}}, kUsage, &common, &files);
+    if (status >= 0)
+        return status;
     if (files.size() != 2)
         return UsageError(files.size() < 2 ? "give the ASE scene and the BIN file to write"
                                            : "one ASE scene and one BIN file, nothing more",

@@ -95,24 +95,9 @@ int main(int argc, char** argv)
     CommonOptions common;
     bool dump = false;
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        std::string error;
-        if (TakeCommonOption(argc, argv, &i, &common, &error))
-            continue;
-        if (!error.empty())
-            return UsageError(error, kUsage);
-        std::string arg = argv[i];
-        if (arg == "--dump")
-            dump = true;
-        else if (arg.size() > 1 && arg[0] == '-')
-            return UsageError("unknown option \"" + arg + "\"", kUsage);
-        else
-            files.push_back(arg);
-    }
-    if (common.help) {
-        fputs(kUsage, stdout);
-        return TOOL_EXIT_OK;
-    }
+    int status = ParseToolCommandLine(argc, argv, {{"--dump", &dump}}, kUsage, &common, &files);
+    if (status >= 0)
+        return status;
     if (dump ? files.size() != 1 : files.size() != 2)
         return UsageError(dump ? "--dump takes one particle file" : "give the description and the file to write",
                           kUsage);

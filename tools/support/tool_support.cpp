@@ -60,6 +60,33 @@ bool TakeCommonOption(int argc, char** argv, int* i, CommonOptions* options, std
     return true;
 }
 
+int ParseToolCommandLine(int argc, char** argv, std::initializer_list<Flag> flags, const char* usage,
+                         CommonOptions* common, std::vector<std::string>* words)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string error;
+        if (TakeCommonOption(argc, argv, &i, common, &error))
+            continue;
+        if (!error.empty())
+            return UsageError(error, usage);
+        std::string arg = argv[i];
+        bool known = false;
+        for (const Flag& f : flags)
+            if (arg == f.name)
+                *f.set = known = true;
+        if (known)
+            continue;
+        if (arg.size() > 1 && arg[0] == '-')
+            return UsageError("unknown option \"" + arg + "\"", usage);
+        words->push_back(arg);
+    }
+    if (common->help) {
+        fputs(usage, stdout);
+        return TOOL_EXIT_OK;
+    }
+    return -1;
+}
+
 bool EnterDirectory(const CommonOptions& options)
 {
     if (options.directory.empty())

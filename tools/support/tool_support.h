@@ -1,7 +1,9 @@
 #pragma once
 // What every tool shares: its name in messages, message boxes on stderr only,
 // the options every tool takes (-C DIR, --help) and its exit statuses.
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 enum : int {
     TOOL_EXIT_OK = 0,
@@ -28,6 +30,17 @@ struct CommonOptions {
     std::string directory;  // empty: the working directory
 };
 bool TakeCommonOption(int argc, char** argv, int* i, CommonOptions* options, std::string* error);
+
+// A whole command line of the common options, the tool's flags (each sets
+// its bool) and the words that are no option. Returns -1 to go on; else the
+// status to exit with: TOOL_EXIT_OK once the usage is printed for --help,
+// TOOL_EXIT_USAGE after a message for a bad option.
+struct Flag {
+    const char* name;
+    bool* set;
+};
+int ParseToolCommandLine(int argc, char** argv, std::initializer_list<Flag> flags, const char* usage,
+                         CommonOptions* common, std::vector<std::string>* words);
 
 // Enters -C's folder (if one was given); false with a message when it cannot.
 bool EnterDirectory(const CommonOptions& options);
