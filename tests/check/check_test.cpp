@@ -152,6 +152,8 @@ std::vector<BrokenCase> BrokenCases()
          "did you mean data\\escenas\\quad.ase?"},
         {"ImageThatIsNoImage", c + "LOAD LAYER2D data\\escenas\\quad.ase BOARD logo\n", s,
          {{kConfigFile, 7, "bad-file"}}, ""},
+        {"AseWithoutAScene", c + "LOAD ESCENA_ASE data\\escenas\\notas.ase otra\n", s,
+         {{kConfigFile, 7, "bad-file"}}, "no objects", {{"data/escenas/notas.ase", "just some notes\n"}}},
         {"DamagedBinScene", c + "LOAD ESCENA_BIN data\\escenas\\rota.bin otra\n", s,
          {{kConfigFile, 7, "bad-file"}}, "damaged", {{"data/escenas/rota.bin", "not a scene"}}},
         {"DamagedParticleFile", c + "LOAD PARTICULAS data\\roto.par humo\n", s, {{kConfigFile, 7, "bad-file"}}, "",

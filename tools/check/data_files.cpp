@@ -112,6 +112,9 @@ SceneFacts CheckAseScene(ProductionCheck& check, const std::string& file, int li
     if (!ResolveDataFile(check, file, line, name, "ASE scene", &path))
         return SceneFacts();
     Scene* scene = ReadAseScene(name.c_str());
+    if (!scene->ObjectCount() && !scene->CameraCount() && !scene->LightCount() && !scene->MaterialCount())
+        check.Add(file, line, kFindingBadFile,
+                  "ASE scene \"" + name + "\" holds no objects, cameras, lights or materials: is it an ASE export?");
     std::string text;
     ReadTextFile(path.c_str(), &text);
     SceneFacts facts = CheckSceneContents(check, file, line, *scene, path, &text);
