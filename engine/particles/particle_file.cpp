@@ -79,8 +79,8 @@ bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
     const unsigned char* data = reinterpret_cast<const unsigned char*>(file.Data());
     const uint64_t size = file.Size();
     if (size < PARTICLE_HEADER_SIZE) {
-        Report(fileName, "is %llu bytes long, shorter than its %u-byte header; the system has no particles",
-               (unsigned long long)size, unsigned(PARTICLE_HEADER_SIZE));
+        Report(fileName, "is shorter than its %u-byte header (%llu bytes); the system has no particles",
+               unsigned(PARTICLE_HEADER_SIZE), (unsigned long long)size);
         return false;
     }
 
@@ -134,11 +134,12 @@ bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
     uint32_t kept = announced;
     if (announced > complete) {
         kept = uint32_t(complete);
-        Report(fileName, "announces %u particles but holds only %u complete records; those %u are used", announced,
-               kept, kept);
+        Report(fileName, "announces %u particles, but the file holds whole records for %u; only those are used",
+               announced, kept);
         whole = false;
     } else if (uint64_t extra = size - recordsAt - uint64_t(announced) * PARTICLE_RECORD_SIZE) {
-        Report(fileName, "has %llu bytes after its last particle record; they are ignored", (unsigned long long)extra);
+        Report(fileName, "has data past its last particle record (%llu bytes); it is ignored",
+               (unsigned long long)extra);
     }
     Allocate(kept, fileSize, fileRadius);
     for (uint32_t i = 0; i < kept; ++i)
@@ -151,8 +152,8 @@ bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
             first = i;
     if (unmatched) {
         Report(fileName,
-               "%u particles use an image index not below its %u images (the first is particle %u, index %u); "
-               "they are drawn untextured",
+               "the image index of %u of its particles is not below its image count %u (the first is particle %u, "
+               "index %u); those are drawn untextured",
                unmatched, textureCount, first, particles[first].textureIndex);
         whole = false;
     }

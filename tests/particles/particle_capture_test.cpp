@@ -29,34 +29,61 @@ struct Production {
         if (shown)
             script += "0.0 PARTICLE " + name + " FX_SHOW\n";
     }
-    void AddImage(const std::string& name, int r, int g, int b) { dir.Write("data/texturas/" + name, SolidTga(r, g, b)); }
+    void AddImage(const std::string& name, int r, int g, int b)
+    {
+        dir.Write("data/texturas/" + name, SolidTga(r, g, b));
+    }
 
     // The frame at `seconds` (60 frames a second).
     Image Capture(double seconds, std::string* err = nullptr, int* status = nullptr)
     {
+        char arg[64];
+        snprintf(arg, sizeof arg, "--frame %.4f", seconds);
+        Run(arg, err, status);
+        return Frame(std::lround(seconds * 60));
+    }
+
+    // Frames first to last.
+    std::vector<Image> Frames(long first, long last)
+    {
+        char arg[64];
+        snprintf(arg, sizeof arg, "--from %.6f --to %.6f", (first - 0.5) / 60, (last + 0.5) / 60);
+        Run(arg);
+        std::vector<Image> frames;
+        for (long n = first; n <= last; ++n)
+            frames.push_back(Frame(n));
+        return frames;
+    }
+
+private:
+    void Run(const std::string& args, std::string* err = nullptr, int* status = nullptr)
+    {
         dir.Write("preconfig.txt", config + "LOAD SCRIPT data\\script.txt\n");
         dir.Write("data/script.txt", script + "1.0 DEMO demo FX_STOP\n");
         std::string errors;
-        char arg[64];
-        snprintf(arg, sizeof arg, " --frame %.4f --out shot", seconds);
-        int rc = RunCommand("'" + ToolPath("tesmar-capture") + "'" + arg, dir.Path(), &errors, nullptr, 120);
+        int rc = RunCommand("'" + ToolPath("tesmar-capture") + "' --out shot " + args, dir.Path(), &errors, nullptr,
+                            120);
         if (err)
             *err = errors;
         if (status)
             *status = rc;
         else
             EXPECT_EQ(rc, 0) << errors;
+    }
+    Image Frame(long n) const
+    {
         char frame[32];
-        snprintf(frame, sizeof frame, "shot/%06ld.png", std::lround(seconds * 60));
+        snprintf(frame, sizeof frame, "shot/%06ld.png", n);
         return LoadPng(dir.File(frame));
     }
 };
 
-// Still particles, drawn as the file says.
+// Particles drawn as the file says; of any kind but 1 to 4, they stay there.
 std::string StillParticles(std::vector<Particle> particles, uint32_t blendMode = 0, uint8_t billboard = 1,
-                           std::vector<std::string> images = {})
+                           std::vector<std::string> images = {}, uint32_t kind = 0)
 {
     ParticleFileSpec spec;
+    spec.kind = kind;
     spec.blendMode = blendMode;
     spec.billboard = billboard;
     spec.images = images;
@@ -116,7 +143,7 @@ TEST(ParticleCapture, BillboardsFaceTheViewerUnderATurnedCamera)
     scene.eye = {60, 40, 80};
     p.AddScene("vista", scene);
     const std::vector<Particle> particles = {MakeParticle({0, 0, 0}, 8), MakeParticle({-25, 10, -10}, 6)};
-    p.AddParticles("copos", StillParticles(particles));
+    p.AddParticles("copos", StillParticles(particles, 0, 1, {}, 5));
     Image frame = p.Capture(0.1);
     ASSERT_EQ(frame.width, kWidth);
     View view = ViewOf(scene);
@@ -125,6 +152,38 @@ TEST(ParticleCapture, BillboardsFaceTheViewerUnderATurnedCamera)
         Vec3 eye = view.ToEye({q.position[0], q.position[1], q.position[2]});
         ExpectScreenSquare(frame, view.EyeToWindow(eye), q.size * view.Scale(eye[2]), kWhite, kBlack,
                            "particle " + std::to_string(i));
+    }
+}
+
+// A helix particle of radius 10 and speed 1 from phase 9.5, shown at 0 s:
+// it moves in the dispatch of every frame from frame 0 on, so frames 1, 2
+// and 3 draw it at heights 9, 11 and -10 (its phase restarted at 0), and
+// round the Y axis by 6 * phase "degrees" of 3.1415 / 180.
+TEST(ParticleCapture, HelixDrawnWhereEachUpdatePutsIt)
+{
+    Production p;
+    SceneSpec scene;
+    p.AddScene("vista", scene);
+    ParticleFileSpec spec;
+    spec.kind = EMITTER_HELIX;
+    spec.radius = 10;
+    Particle q = MakeParticle({0, 0, 0}, 3);
+    q.phase = 9.5f;
+    q.speed = 1;
+    spec.particles = {q};
+    p.AddParticles("espiral", EncodeSpec(spec));
+    std::vector<Image> frames = p.Frames(1, 3);
+    const struct {
+        double phase, y;
+    } drawn[] = {{9.5, 9}, {10.5, 11}, {0, -10}};
+    View view = ViewOf(scene);
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(frames[i].width, kWidth) << "frame " << i + 1;
+        double a = 6 * drawn[i].phase * 3.1415 / 180;
+        Vec3 at = {std::sin(a) * 10, drawn[i].y, std::cos(a) * 10};
+        Vec3 eye = view.ToEye(at);
+        ExpectScreenSquare(frames[i], view.EyeToWindow(eye), 3 * view.Scale(eye[2]), kWhite, kBlack,
+                           "frame " + std::to_string(i + 1));
     }
 }
 
@@ -340,8 +399,8 @@ TEST(ParticleCapture, DamagedFilesAreReportedAndThePlayGoesOn)
                   std::string::npos)
             << d.file << "\n"
             << err;
-    EXPECT_NE(err.find("tesmar: particle file \"data\\particulas\\sin_imagen.par\": 1 particles use an image index "
-                       "not below its 1 images (the first is particle 0, index 5)"),
+    EXPECT_NE(err.find("tesmar: particle file \"data\\particulas\\sin_imagen.par\": the image index of 1 of its "
+                       "particles is not below its image count 1 (the first is particle 0, index 5)"),
               std::string::npos)
         << err;
     ASSERT_EQ(frame.width, kWidth);

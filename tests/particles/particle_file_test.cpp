@@ -62,14 +62,9 @@ protected:
 
 TEST_F(ParticleFile, WriterLaysDownThePackedLittleEndianLayout)
 {
-    ParticleFileSpec spec;
-    spec.kind = 3;
-    spec.blendMode = 7;
-    spec.billboard = 0;
-    spec.sizeParameter = 2.5f;
-    spec.radius = 7.0f;
-    spec.images = {"data\\texturas\\uno.tga", "dos.tga"};
-    spec.particles = DistinctParticles(3, 1);
+    // Kind 3, blend mode 7, no billboard, size parameter 2.5, radius 7.
+    const ParticleFileSpec spec = {3, 7, 0, 2.5f, 7.0f, {"data\\texturas\\uno.tga", "dos.tga"},
+                                   DistinctParticles(3, 1)};
     std::string bytes = EncodeSpec(spec);
 
     ASSERT_EQ(bytes.size(), 25u + 2 * 255 + 3 * 60);
@@ -103,24 +98,11 @@ TEST_F(ParticleFile, ReadsBackWhatWasWrittenWithItsImages)
 {
     dir.Write("data/texturas/uno.tga", SolidTga(255, 0, 0));
     dir.Write("data/texturas/dos.tga", SolidTga(0, 0, 255));
-    ParticleFileSpec spec;
-    spec.kind = 2;
-    spec.blendMode = 9;
-    spec.billboard = 0;
-    spec.sizeParameter = 1.5f;
-    spec.radius = 12.0f;
-    spec.images = {"DATA\\Texturas\\uno.tga", "data/texturas/dos.tga"};
-    spec.particles = DistinctParticles(4, 1);
+    // Kind 2, blend mode 9, no billboard, size parameter 1.5, radius 12.
+    const ParticleFileSpec spec = {2, 9, 0, 1.5f, 12.0f, {"DATA\\Texturas\\uno.tga", "data/texturas/dos.tga"},
+                                   DistinctParticles(4, 1)};
     ParticleSystem written;
-    written.Allocate(4, spec.sizeParameter, spec.radius);
-    for (uint32_t i = 0; i < 4; ++i)
-        written.particles[i] = spec.particles[i];
-    written.kind = spec.kind;
-    written.blendMode = spec.blendMode;
-    written.billboard = spec.billboard;
-    written.textureCount = 2;
-    snprintf(written.textureFiles[0], 255, "%s", spec.images[0].c_str());
-    snprintf(written.textureFiles[1], 255, "%s", spec.images[1].c_str());
+    FillSystem(spec, &written);
     std::string error;
     ASSERT_TRUE(WriteParticleFile(Path("chispas.par").c_str(), written, &error)) << error;
     EXPECT_EQ(ReadFileBytes(Path("chispas.par")), EncodeSpec(spec));

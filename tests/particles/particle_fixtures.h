@@ -4,9 +4,9 @@
 // on screen.
 #include "particles/particle_system.h"
 #include "particles/particle_writer.h"
+#include "support/png_frame.h"
 #include "support/test_support.h"
 
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -43,19 +43,25 @@ struct ParticleFileSpec {
     std::vector<Particle> particles;
 };
 
+// A system holding what the spec says (no GL textures).
+inline void FillSystem(const ParticleFileSpec& spec, ParticleSystem* system)
+{
+    system->Allocate(uint32_t(spec.particles.size()), spec.sizeParameter, spec.radius);
+    for (size_t i = 0; i < spec.particles.size(); ++i)
+        system->particles[i] = spec.particles[i];
+    system->kind = spec.kind;
+    system->blendMode = spec.blendMode;
+    system->billboard = spec.billboard;
+    system->textureCount = uint32_t(spec.images.size());
+    for (size_t i = 0; i < spec.images.size() && i < PARTICLE_MAX_TEXTURES; ++i)
+        snprintf(system->textureFiles[i], PARTICLE_NAME_FIELD, "%s", spec.images[i].c_str());
+}
+
 // The file's bytes, made by the particle writer.
 inline std::string EncodeSpec(const ParticleFileSpec& spec)
 {
     ParticleSystem system;
-    system.Allocate(uint32_t(spec.particles.size()), spec.sizeParameter, spec.radius);
-    for (size_t i = 0; i < spec.particles.size(); ++i)
-        system.particles[i] = spec.particles[i];
-    system.kind = spec.kind;
-    system.blendMode = spec.blendMode;
-    system.billboard = spec.billboard;
-    system.textureCount = uint32_t(spec.images.size());
-    for (size_t i = 0; i < spec.images.size() && i < PARTICLE_MAX_TEXTURES; ++i)
-        snprintf(system.textureFiles[i], PARTICLE_NAME_FIELD, "%s", spec.images[i].c_str());
+    FillSystem(spec, &system);
     std::string bytes, error;
     EXPECT_TRUE(EncodeParticleFile(system, &bytes, &error)) << error;
     system.Release();
@@ -115,23 +121,23 @@ inline std::vector<DamagedFile> DamagedFiles(const std::vector<Particle>& partic
     return {
         {"nada.par", "", true, false, 0, {}, "cannot be opened or read; the system has no particles"},
         {"corto.par", std::string(10, '\0'), false, false, 0, {},
-         "is 10 bytes long, shorter than its 25-byte header; the system has no particles"},
+         "is shorter than its 25-byte header (10 bytes); the system has no particles"},
         {"cortado.par", truncated, false, false, 1, first(2),
-         "announces 3 particles but holds only 2 complete records; those 2 are used"},
+         "announces 3 particles, but the file holds whole records for 2; only those are used"},
         {"miles.par", billions, false, false, 1, first(1),
-         "announces 3000000000 particles but holds only 1 complete records; those 1 are used"},
+         "announces 3000000000 particles, but the file holds whole records for 1; only those are used"},
         {"once.par", elevenNames, false, false, 10, first(1),
          "names 11 images, more than the 10 a system holds; only the first 10 are used"},
         {"nombres.par", hugeNames, false, false, 0, {},
          "ends inside its 4000000000 image names (they need 1020000000000 bytes after the header, the file has "
          "60); the system has no particles"},
         {"indice.par", badIndex, false, false, 1, indexed,
-         "2 particles use an image index not below its 1 images (the first is particle 1, index 1); they are "
-         "drawn untextured"},
+         "the image index of 2 of its particles is not below its image count 1 (the first is particle 1, index 1); "
+         "those are drawn untextured"},
         {"sin_fin.par", unterminated, false, false, 1, first(2),
          "image name 0 has no terminator in its 255 bytes; that image is not loaded"},
         {"cola.par", good(2, {image}) + "0123456", false, true, 1, first(2),
-         "has 7 bytes after its last particle record; they are ignored"},
+         "has data past its last particle record (7 bytes); it is ignored"},
     };
 }
 
@@ -183,43 +189,6 @@ private:
     TempDir dir;
     int saved = -1;
 };
-
-// A captured frame (bottom-up rows, as GL reads them).
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    Pixel At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return {-1, -1, -1, -1};
-        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
-        return {p[0], p[1], p[2], 255};
-    }
-};
-
-inline Image LoadPng(const std::string& path)
-{
-    Image image;
-    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT);
-    if (!bitmap)
-        return image;
-    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
-    image.width = int(FreeImage_GetWidth(rgb));
-    image.height = int(FreeImage_GetHeight(rgb));
-    image.rgb.resize(size_t(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(rgb, y);
-        for (int x = 0; x < image.width; ++x) {
-            unsigned char* out = &image.rgb[(size_t(y) * image.width + x) * 3];
-            out[0] = line[x * 3 + FI_RGBA_RED];
-            out[1] = line[x * 3 + FI_RGBA_GREEN];
-            out[2] = line[x * 3 + FI_RGBA_BLUE];
-        }
-    }
-    FreeImage_Unload(rgb);
-    FreeImage_Unload(bitmap);
-    return image;
-}
 
 inline bool Near(const Pixel& p, int r, int g, int b, int tolerance = 3)
 {
@@ -304,7 +273,8 @@ inline std::string SceneAse(const SceneSpec& s)
     std::string a = "*3DSMAX_ASCIIEXPORT\t200\n*SCENE {\n\t*SCENE_FIRSTFRAME 0\n\t*SCENE_LASTFRAME 0\n"
                     "\t*SCENE_FRAMESPEED 30\n\t*SCENE_TICKSPERFRAME 160\n"
                     "\t*SCENE_BACKGROUND_STATIC " +
-                    AseNumber(s.background[0]) + "\t" + AseNumber(s.background[1]) + "\t" + AseNumber(s.background[2]) + "\n}\n";
+                    AseNumber(s.background[0]) + "\t" + AseNumber(s.background[1]) + "\t" +
+                    AseNumber(s.background[2]) + "\n}\n";
     if (s.wall) {
         a += "*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n\t*MATERIAL 0 {\n\t\t*MATERIAL_NAME \"Verde\"\n"
              "\t\t*MATERIAL_AMBIENT 0.0000\t1.0000\t0.0000\n\t\t*MATERIAL_DIFFUSE 0.0000\t1.0000\t0.0000\n"

@@ -5,7 +5,7 @@
 #include "core/demo.h"
 #include "core/dispatch.h"
 #include "particles/particles.h"
-#include "platform/clock.h"
+#include "platform/frame_clock.h"
 #include "timeline/event_script.h"
 
 namespace {
@@ -124,28 +124,12 @@ TEST(ParticleMotion, OtherKindsStayStill)
     EXPECT_EQ(memcmp(&was, &fall[0], sizeof was), 0);
 }
 
-namespace {
-
-const int64_t kTicksPerSecond = int64_t(1) << 20;
-int64_t fakeCounter = 0;
-bool FakeFrequency(int64_t* f)
-{
-    *f = kTicksPerSecond;
-    return true;
-}
-int64_t FakeCounter() { return fakeCounter; }
-uint32_t FakeTicks() { return uint32_t(fakeCounter * 1000 / kTicksPerSecond); }
-const TimeSource kFakeSource = {FakeFrequency, FakeCounter, FakeTicks};
-
-}  // namespace
-
 // FX_SHOW starts the motion in the dispatch that fires it; FX_HIDE stops it
 // where it is and a later FX_SHOW goes on from there. Other codes and other
 // names do nothing.
 TEST(ParticleMotion, EventsStopAndResumeTheMotion)
 {
-    fakeCounter = 1000 * kTicksPerSecond;
-    SetTimeSource(&kFakeSource);
+    FrameClockStart(2);  // frame n at n / 2 seconds
     TempDir dir("particle_events");
     dir.Write("script.txt",
               "0.0 PARTICLE lluvia FX_SHOW\n"
@@ -174,7 +158,7 @@ TEST(ParticleMotion, EventsStopAndResumeTheMotion)
         {0.0, true, 9}, {0.5, true, 8}, {1.0, false, 8}, {1.5, false, 8}, {2.0, true, 7}, {3.0, true, 6},
     };
     for (const Step& st : steps) {
-        fakeCounter = 1000 * kTicksPerSecond + int64_t(st.at * kTicksPerSecond);
+        FrameClockSetFrame(uint64_t(st.at * 2));
         EXPECT_EQ(DispatchEvents(demo), 1);
         EXPECT_EQ(rain->s.active, st.active ? 1 : 0) << "t = " << st.at;
         EXPECT_EQ((*rain)[0].position[1], st.y) << "t = " << st.at;
@@ -186,5 +170,5 @@ TEST(ParticleMotion, EventsStopAndResumeTheMotion)
     delete other;
     delete demo.eventScript;
     demo.eventScript = nullptr;
-    SetTimeSource(nullptr);
+    FrameClockStop();
 }
