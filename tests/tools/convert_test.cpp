@@ -5,7 +5,8 @@
 #include "scene/scene.h"
 #include "scene/scene_files.h"
 
-#include <FreeImage.h>
+#include "support/png_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,19 +28,6 @@ std::string MovedQuad()
         ase.replace(at, strlen(from), moved);
     }
     return ase;
-}
-
-// The pixel of a PNG file at (x, y), rows counted from the bottom.
-Pixel PngPixel(const std::string& path, int x, int y)
-{
-    Pixel p{-1, -1, -1, -1};
-    if (FIBITMAP* image = FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT)) {
-        RGBQUAD c;
-        if (FreeImage_GetPixelColor(image, unsigned(x), unsigned(y), &c))
-            p = {c.rgbRed, c.rgbGreen, c.rgbBlue, 255};
-        FreeImage_Unload(image);
-    }
-    return p;
 }
 
 int Convert(const TempDir& dir, const std::string& args, std::string* out = nullptr, std::string* err = nullptr)
@@ -87,8 +75,9 @@ TEST(Convert, TheBinSceneShowsWhatTheAseSceneShows)
     ASSERT_FALSE(ase.empty());
     EXPECT_TRUE(ase == converted) << "the frames differ";
     // The quad is in the picture, moved right of the middle by its centre.
-    EXPECT_TRUE(IsRed(PngPixel(dir.File("frame-ESCENA_BIN/000030.png"), 90, 60)));
-    EXPECT_TRUE(IsSceneBackground(PngPixel(dir.File("frame-ESCENA_BIN/000030.png"), 2, 2)));
+    Image frame = LoadPng(dir.File("frame-ESCENA_BIN/000030.png"));
+    EXPECT_TRUE(IsRed(frame.At(90, 60)));
+    EXPECT_TRUE(IsSceneBackground(frame.At(2, 2)));
 }
 
 TEST(Convert, CopyTexturesGathersTheImagesAndNamesTheCopies)
