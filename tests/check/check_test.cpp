@@ -181,6 +181,7 @@ std::vector<BrokenCase> BrokenCases()
         {"LateDisplay", "LOAD ESCENA_ASE data\\escenas\\quad.ase quad\nLOAD DISPLAY 320 240 32 NO\n" +
                             c.substr(c.find("SET ESCENA")),
          s, {{kConfigFile, 1, "display"}}, "line 2"},
+        {"SecondDisplay", c + "LOAD DISPLAY 640 480 32 NO\n", s, {{kConfigFile, 7, "repeated"}}, "refuses it"},
         {"SecondScript", c + "LOAD SCRIPT data\\script.txt\n", s, {{kConfigFile, 7, "repeated"}}, "line 6"},
         {"TooManyParticleSystems",
          [&] {

@@ -446,12 +446,12 @@ void ConfigChecker::CheckRange(const CommandRow& row, const ConfigLine& cl)
         if (bits < 0)
             Add(kFindingOutOfRange, std::to_string(bits) + " bits per pixel cannot be asked for");
         if (check.displayLine) {
+            const bool loaded = !check.scenes.empty() || !check.layers.empty() || !check.particleSystems.empty() ||
+                                !check.pbuffers.empty();
             Add(kFindingRepeated, "a second LOAD DISPLAY (the first is at line " + std::to_string(check.displayLine) +
-                                      "): the window is opened again" +
-                                      (check.scenes.empty() && check.layers.empty() && check.particleSystems.empty() &&
-                                               check.pbuffers.empty()
-                                           ? ""
-                                           : ", or refused once anything is loaded"));
+                                      (loaded ? "): things are loaded into the window already, so the player "
+                                                "refuses it"
+                                              : "): the player opens the window again"));
             return;
         }
         check.displayLine = line;
