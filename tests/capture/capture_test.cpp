@@ -369,7 +369,10 @@ TEST(Capture, EscapeInterruptsTheCapture)
                         "pid=$!\n"
                         "w=$(xdotool search --sync --pid $pid | head -1)\n"
                         "xdotool keydown --window \"$w\" Escape\n"
-                        "wait $pid\n");
+                        "wait $pid; rc=$?\n"
+                        // Released again, or the server keeps it down for the tests after this one.
+                        "xdotool keyup Escape\n"
+                        "exit $rc\n");
     std::string err;
     EXPECT_EQ(RunCommand("sh run.sh", dir.Path(), &err, nullptr, 60), 1) << err;
     EXPECT_NE(err.find("the capture was interrupted (window closed or Escape) at frame"), std::string::npos) << err;
