@@ -1,6 +1,8 @@
 // Finishing a scene the reader filled, in the order its steps depend on.
 #include "render/render.h"
 
+#include "render/object_arrays.h"
+
 #include "scene/scene.h"
 
 void Scene::LoadTextures()
@@ -36,5 +38,6 @@ void SetUpLoadedScene(Scene& scene, Display* display, const char* name, SceneFor
         else
             scene.objects[i].PrepareStoredMesh();
         scene.objects[i].SaveVertices();
+        PrepareCornerArrays(scene.objects[i]);  // the first frame draws from them
     }
 }

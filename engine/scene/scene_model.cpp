@@ -1,6 +1,7 @@
 // The scene model: records, checked vectors and the scene's lifetime.
 #include "platform/exit.h"
 #include "platform/message_box.h"
+#include "scene/corner_arrays.h"
 #include "scene/scene.h"
 #include "scene/scene_arrays.h"
 
@@ -128,7 +129,7 @@ GeomObject::GeomObject()
       texVertices(nullptr), texVerticesReady(0), texVertexCount(0), texFaces(nullptr), texFacesReady(0),
       texFaceCount(0), materialRef(0), material(nullptr), name{}, savedVertices(nullptr), verticesSaved(0),
       deformPhase(0), textured(0), deformFlags(0), deformFrequency(0), deformAmplitude(0), deformOffset(0),
-      deformStep(0), spinAxis{}, spinAngle(0), spinSpeed(0), center{}
+      deformStep(0), spinAxis{}, spinAngle(0), spinSpeed(0), center{}, cornerArrays(nullptr)
 {
 }
 
@@ -136,6 +137,7 @@ GeomObject::GeomObject()
 // one is repointed or dropped, so nothing leaks and nothing dangles.
 void GeomObject::InitVertices(uint32_t count)
 {
+    DropCornerArrays(cornerArrays);
     if (verticesReady) {
         for (uint32_t i = 0; vertices && i < vertexCount; ++i)
             delete[] vertices[i].faceNormals;
@@ -155,6 +157,7 @@ void GeomObject::InitVertices(uint32_t count)
 
 void GeomObject::InitFaces(uint32_t count)
 {
+    DropCornerArrays(cornerArrays);
     if (facesReady) {
         delete[] faces;
         faces = nullptr;
@@ -178,6 +181,7 @@ void GeomObject::InitFaces(uint32_t count)
 
 void GeomObject::InitTexVertices(uint32_t count)
 {
+    DropCornerArrays(cornerArrays);
     if (texVerticesReady) {
         delete[] texVertices;
         texVertices = nullptr;
@@ -189,6 +193,7 @@ void GeomObject::InitTexVertices(uint32_t count)
 
 void GeomObject::InitTexFaces(uint32_t count)
 {
+    DropCornerArrays(cornerArrays);
     if (texFacesReady) {
         delete[] texFaces;
         texFaces = nullptr;
@@ -337,6 +342,7 @@ void Scene::LinkMaterials()
 
 bool GeomObject::Release()
 {
+    DropCornerArrays(cornerArrays);
     bool released = FreeCheckedArray(vertices, vertexCount, verticesReady,
                                      [](MeshVertex& v) { delete[] v.faceNormals; });
     // The saved copy shares the lists freed above and owns nothing else. It
