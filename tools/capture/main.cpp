@@ -53,9 +53,9 @@ struct RealClock {
 
 struct FrameContext {
     std::string outDir;
+    FrameWriter* writer = nullptr;
     bool write = false;
     bool failed = false;
-    std::string error;
 };
 
 static void WriteFrame(Demo& d, void* user)
@@ -63,8 +63,7 @@ static void WriteFrame(Demo& d, void* user)
     FrameContext& ctx = *static_cast<FrameContext*>(user);
     if (!ctx.write || !d.display)
         return;
-    if (!WriteBackBufferPng(d.display->Width(), d.display->Height(), FramePath(ctx.outDir, FrameClockFrame()),
-                            &ctx.error))
+    if (!ctx.writer->Queue(d.display->Width(), d.display->Height(), FramePath(ctx.outDir, FrameClockFrame())))
         ctx.failed = true;
 }
 
@@ -173,8 +172,10 @@ int main(int argc, char** argv)
     // run a loop of the music and a second past it gives up.
     const double giveUpSeconds = hasStop ? double(stopTime) + musicLength + 1.0 : 0.0;
 
+    FrameWriter writer;  // encodes on every core while the main thread draws
     FrameContext ctx;
     ctx.outDir = options.outDir;
+    ctx.writer = &writer;
     uint64_t written = 0;
     uint64_t firstWritten = 0;
     uint64_t lastWritten = 0;
@@ -185,7 +186,7 @@ int main(int argc, char** argv)
         ctx.write = frame >= range.first && frame <= range.last;
         bool quit = demo.RunFrame(WriteFrame, &ctx);
         if (ctx.failed)
-            return Fail(ctx.error);
+            return Fail(writer.Error());
         if (ctx.write) {
             if (written == 0)
                 firstWritten = frame;
@@ -208,6 +209,8 @@ int main(int argc, char** argv)
             return Fail(message);
         }
     }
+    if (!writer.Finish())
+        return Fail(writer.Error());
     Progress(realClock, frame, options.fps, frame + 1, written, true);
 
     if (written == 0) {
