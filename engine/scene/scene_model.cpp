@@ -5,8 +5,12 @@
 #include "scene/scene.h"
 #include "scene/scene_arrays.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <type_traits>
 
 namespace {
 
@@ -26,16 +30,54 @@ void CopyName(char* dst, size_t size, const char* src)
     memcpy(dst, src, n);
 }
 
+// Arrays this large are laid on huge pages where the system gives them
+// (one fault per 2 MB instead of per 4 kB while the constructors first touch
+// them), and their pages are made present in one call.
+const size_t kHugePageBytes = size_t(2) << 20;
+const size_t kBulkArrayBytes = size_t(256) << 10;
+
+// madvise over the whole pages of [block, block + bytes) aligned to `unit`.
+void Advise(void* block, size_t bytes, size_t unit, int advice)
+{
+    uintptr_t begin = (uintptr_t(block) + unit - 1) & ~uintptr_t(unit - 1);
+    uintptr_t end = (uintptr_t(block) + bytes) & ~uintptr_t(unit - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+void AdviseBulk(void* block, size_t bytes)
+{
+    Advise(block, bytes, kHugePageBytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    Advise(block, bytes, size_t(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);  // refused before Linux 5.14
+#endif
+}
+
 // count default elements, or null for 0. A count the heap cannot hold gives
 // an empty vector (every store then reports the out-of-range message) rather
-// than ending the program from inside a reader.
+// than ending the program from inside a reader. Freed with delete[]: for
+// these trivially destructible records that is exactly operator delete[] of
+// the block, however the elements were constructed in it.
 template <class T>
 T* NewArray(uint32_t count, uint32_t& storedCount)
 {
+    static_assert(std::is_trivially_destructible_v<T>, "freed with delete[] whatever way it was built");
     storedCount = 0;
     if (count == 0)
         return nullptr;
-    T* array = new (std::nothrow) T[count];
+    const size_t bytes = size_t(count) * sizeof(T);
+    T* array = nullptr;
+    if (bytes >= kBulkArrayBytes) {
+        void* block = ::operator new[](bytes, std::nothrow);
+        if (block) {
+            AdviseBulk(block, bytes);
+            array = static_cast<T*>(block);
+            for (uint32_t i = 0; i < count; ++i)
+                new (&array[i]) T();
+        }
+    } else {
+        array = new (std::nothrow) T[count];
+    }
     if (array)
         storedCount = count;
     return array;
