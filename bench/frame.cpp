@@ -48,21 +48,15 @@ ReferenceObject BuildReference(const GeomObject& o)
     ReferenceObject r;
     r.textured = o.textured && o.texFaces && o.texVertices;
     std::vector<float> data;
-    for (uint32_t i = 0; i < o.faceCount; ++i) {
-        const MeshFace& face = o.faces[i];
-        if (!CornersInside(face, o.vertexCount))
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            const MeshVertex& v = o.vertices[face.vertexIndex[k]];
-            data.insert(data.end(), v.position, v.position + 3);
-            const float* n = r.textured ? face.cornerNormal[k] : v.normal;
-            data.insert(data.end(), n, n + 3);
-            const TexVertex& tv = TexCorner(o, i, k);
-            data.push_back(tv.tiledU);
-            data.push_back(tv.tiledV);
-            ++r.corners;
-        }
-    }
+    ForEachDrawnCorner(o, [&](uint32_t i, int k, const MeshVertex& v) {
+        data.insert(data.end(), v.position, v.position + 3);
+        const float* n = r.textured ? o.faces[i].cornerNormal[k] : v.normal;
+        data.insert(data.end(), n, n + 3);
+        const TexVertex& tv = TexCorner(o, i, k);
+        data.push_back(tv.tiledU);
+        data.push_back(tv.tiledV);
+        ++r.corners;
+    });
     glGenBuffersARB(1, &r.buffer);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, r.buffer);
     glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW_ARB);

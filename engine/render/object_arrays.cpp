@@ -145,27 +145,22 @@ void PrepareCornerArrays(GeomObject& o)
     uint32_t c = 0;
     float* normal = a->normals.data();
     float* tex = a->texCoords.data();
-    for (uint32_t i = 0; i < o.faceCount; ++i) {
-        const MeshFace& face = o.faces[i];
-        if (!CornersInside(face, o.vertexCount))
-            continue;
-        for (int k = 0; k < 3; ++k, ++c, normal += 3) {
-            const MeshVertex& v = o.vertices[face.vertexIndex[k]];
-            a->cornerVertex[c] = uint32_t(face.vertexIndex[k]);
-            if (!a->textured) {
-                std::copy_n(v.normal, 3, normal);
-                continue;
-            }
-            std::copy_n(face.cornerNormal[k], 3, normal);
-            const TexVertex& tv = TexCorner(o, i, k);
-            *tex++ = tv.tiledU;
-            *tex++ = tv.tiledV;
-            if (a->twoUnits) {
-                *tex++ = tv.u * a->unit1Tiling[0];
-                *tex++ = tv.v * a->unit1Tiling[1];
-            }
+    const MeshVertex* first = o.vertices;
+    ForEachDrawnCorner(o, [&](uint32_t i, int k, const MeshVertex& v) {
+        a->cornerVertex[c++] = uint32_t(&v - first);
+        const float* n = a->textured ? o.faces[i].cornerNormal[k] : v.normal;
+        std::copy_n(n, 3, normal);
+        normal += 3;
+        if (!a->textured)
+            return;
+        const TexVertex& tv = TexCorner(o, i, k);
+        *tex++ = tv.tiledU;
+        *tex++ = tv.tiledV;
+        if (a->twoUnits) {
+            *tex++ = tv.u * a->unit1Tiling[0];
+            *tex++ = tv.v * a->unit1Tiling[1];
         }
-    }
+    });
     GatherPositions(o, *a);
     if (a->cornerCount > 0) {
         std::copy_n(&a->normals[size_t(a->cornerCount - 1) * 3], 3, a->lastNormal);

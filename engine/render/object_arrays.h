@@ -39,3 +39,17 @@ inline const TexVertex& TexCorner(const GeomObject& o, uint32_t i, int k)
         return zero;
     return o.texVertices[index];
 }
+
+// Calls corner(i, k, vertex) for corner k of every face i that is drawn, in
+// drawing order: faces with a corner outside the vertex array are left out.
+template <typename Corner>
+void ForEachDrawnCorner(const GeomObject& o, Corner corner)
+{
+    for (uint32_t i = 0; i < o.faceCount; ++i) {
+        const MeshFace& face = o.faces[i];
+        if (!CornersInside(face, o.vertexCount))
+            continue;
+        for (int k = 0; k < 3; ++k)
+            corner(i, k, o.vertices[face.vertexIndex[k]]);
+    }
+}

@@ -21,16 +21,10 @@ template <typename Corner>
 static void DrawFaces(const GeomObject& o, Corner corner)
 {
     glBegin(GL_TRIANGLES);
-    for (uint32_t i = 0; i < o.faceCount; ++i) {
-        const MeshFace& face = o.faces[i];
-        if (!CornersInside(face, o.vertexCount))
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            const MeshVertex& v = o.vertices[face.vertexIndex[k]];
-            corner(i, k, v);
-            glVertex3fv(v.position);
-        }
-    }
+    ForEachDrawnCorner(o, [&](uint32_t i, int k, const MeshVertex& v) {
+        corner(i, k, v);
+        glVertex3fv(v.position);
+    });
     glEnd();
 }
 
