@@ -59,6 +59,7 @@ struct RealClock {
 struct FrameContext {
     std::string outDir;
     bool pngs = true;               // frames go to outDir as PNGs
+    FrameWriter* writer = nullptr;  // which encodes them
     VideoWriter* video = nullptr;   // and/or to the video
     uint32_t fps = 0;
     bool write = false;
@@ -71,9 +72,10 @@ static void WriteFrame(Demo& d, void* user)
     FrameContext& ctx = *static_cast<FrameContext*>(user);
     if (!ctx.write || !d.display)
         return;
-    if (ctx.pngs && !WriteBackBufferPng(d.display->Width(), d.display->Height(),
-                                        FramePath(ctx.outDir, FrameClockFrame()), &ctx.error))
+    if (ctx.pngs && !ctx.writer->Queue(d.display->Width(), d.display->Height(), FramePath(ctx.outDir, FrameClockFrame()))) {
         ctx.failed = true;
+        ctx.error = ctx.writer->Error();
+    }
     if (ctx.video && !ctx.failed && !ctx.video->AddBackBuffer(d.display->Width(), d.display->Height(), ctx.fps, &ctx.error))
         ctx.failed = true;
 }
@@ -202,9 +204,11 @@ int main(int argc, char** argv)
     // run a loop of the music and a second past it gives up.
     const double giveUpSeconds = hasStop ? double(stopTime) + musicLength + 1.0 : 0.0;
 
+    FrameWriter writer;  // encodes on every core while the main thread draws
     FrameContext ctx;
     ctx.outDir = options.outDir;
     ctx.pngs = writePngs;
+    ctx.writer = &writer;
     ctx.video = makeVideo ? &video : nullptr;
     ctx.fps = options.fps;
     uint64_t written = 0;
@@ -240,6 +244,8 @@ int main(int argc, char** argv)
             return Fail(message);
         }
     }
+    if (!writer.Finish())
+        return Fail(writer.Error());
     Progress(realClock, frame, options.fps, frame + 1, written, true);
 
     if (written == 0) {
