@@ -1,5 +1,7 @@
 #include "scene/scene_state.h"
 
+#include "scene/corner_arrays.h"
+
 #include <algorithm>
 
 void SaveSceneState(const Scene& scene, SceneState* state)
@@ -62,8 +64,10 @@ void RestoreSceneState(Scene& scene, const SceneState& state)
         // A deformation leaves its last shape in the vertices (normals
         // included); the face normals it recomputes are recomputed again
         // before any use.
-        if (o.verticesSaved && o.savedVertices && o.vertices)
+        if (o.verticesSaved && o.savedVertices && o.vertices) {
             std::copy_n(o.savedVertices, o.vertexCount, o.vertices);
+            MarkShapeChanged(o.cornerArrays);
+        }
     }
 }
 

@@ -123,7 +123,7 @@ void Author::Reload()
 {
     if (scriptFile.empty())
         return;
-    std::vector<std::string> errors = EventScriptErrors(scriptFile, scriptFile);
+    std::vector<std::string> errors = EventScriptErrors(demo);
     if (!errors.empty()) {
         for (const std::string& e : errors)
             fprintf(stderr, "%s\n", e.c_str());

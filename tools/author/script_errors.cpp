@@ -1,40 +1,72 @@
 #include "script_errors.h"
 
-#include "timeline/event_script.h"
+#include "check/check.h"
+
+#include "audio/music.h"
+#include "core/demo.h"
+#include "layers/layer2d.h"
+#include "particles/particle_system.h"
+#include "platform/paths.h"
+#include "platform/text_file.h"
+#include "platform/pbuffer.h"
+#include "scene/scene.h"
 
 #include <cstdio>
-#include <cstring>
 
-std::vector<std::string> EventScriptErrors(const std::string& path, const std::string& shownPath)
+namespace {
+
+// The objects the configuration loaded, as the checker's records: taken from
+// the running production rather than read from disk again.
+void DescribeLoaded(const Demo& demo, ProductionCheck* check)
+{
+    for (uint32_t i = 0; i < demo.sceneCount; ++i) {
+        const Scene& s = *demo.scenes[i];
+        LoadedObject o;
+        o.name = s.info.name;
+        o.scene.known = true;
+        o.scene.objects = s.objectCount;
+        o.scene.cameras = s.cameraCount;
+        o.scene.lights = s.lightCount;
+        o.scene.materials = s.materialCount;
+        for (uint32_t k = 0; k < s.objectCount && s.objects; ++k) {
+            o.scene.vertices += s.objects[k].vertexCount;
+            o.scene.faces += s.objects[k].faceCount;
+        }
+        check->scenes.push_back(o);
+    }
+    for (uint32_t i = 0; i < demo.layerCount; ++i) {
+        LoadedObject o;
+        o.name = demo.layers[i]->Name();
+        check->layers.push_back(o);
+    }
+    for (uint32_t i = 0; i < demo.particleSystemCount; ++i) {
+        LoadedObject o;
+        o.name = demo.particleSystems[i]->name;
+        check->particleSystems.push_back(o);
+    }
+    for (uint32_t i = 0; i < demo.pbufferCount; ++i) {
+        LoadedObject o;
+        o.name = demo.pbuffers[i]->name;
+        check->pbuffers.push_back(o);
+    }
+    check->musicSeconds = demo.music && demo.music->HasStream() ? double(demo.music->GetLength()) : -1.0;
+    check->scriptFile = demo.scriptPath;
+}
+
+}  // namespace
+
+std::vector<std::string> EventScriptErrors(const Demo& demo)
 {
     std::vector<std::string> errors;
-    FILE* f = fopen(path.c_str(), "r");
-    if (!f) {
-        errors.push_back(shownPath + ":0: cannot be read");
-        return errors;
-    }
-    // Read in pieces of at most 254 characters, as the script loader reads.
-    char buffer[255];
-    int line = 0;
-    while (fgets(buffer, sizeof buffer, f)) {
-        ++line;
-        bool blank = strspn(buffer, " \t\r\n") == strlen(buffer);
-        if (blank)
-            continue;
-        ScriptEvent e;
-        EventScript::ParseEventLine(buffer, &e);
-        const char* why = nullptr;
-        if (!e.Has(EVENT_HAS_TIME))
-            why = "the line does not start with a time in seconds";
-        else if (!e.Has(EVENT_HAS_KIND))
-            why = "unknown target kind (DEMO, SCENE, LAYER or PARTICLE)";
-        else if (!e.Has(EVENT_HAS_NAME))
-            why = "no target name";
-        else if (!e.Has(EVENT_HAS_FX))
-            why = "unknown effect";
-        if (why)
-            errors.push_back(shownPath + ":" + std::to_string(line) + ": " + why);
-    }
-    fclose(f);
+    // The checker passes over a script it cannot open; a reload must not.
+    if (FILE* f = OpenTextFile(demo.scriptPath))
+        fclose(f);
+    else
+        errors.push_back(ResolvePath(demo.scriptPath) + ":0: cannot be read");
+    ProductionCheck check;
+    DescribeLoaded(demo, &check);
+    CheckEventScript(check);
+    for (const Finding& f : check.findings)
+        errors.push_back(f.file + ":" + std::to_string(f.line) + ": " + f.message);
     return errors;
 }

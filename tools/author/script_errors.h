@@ -1,10 +1,11 @@
 #pragma once
-// What counts as a broken event script line for a reload: a line that fires
-// nothing the way it is written.
+// A reloaded event script is taken only when tesmar-check finds nothing in
+// it, checked against what the running production has loaded.
 #include <string>
 #include <vector>
 
-// "file:line: message" for each broken line of the script at `path` (shown
-// as `shownPath`); empty when the script can be taken. A file that cannot be
-// read is one error at line 0.
-std::vector<std::string> EventScriptErrors(const std::string& path, const std::string& shownPath);
+class Demo;
+
+// "file:line: message" for each finding of tesmar-check in the demo's event
+// script (as it now is on disk); empty when the script can be taken.
+std::vector<std::string> EventScriptErrors(const Demo& demo);
