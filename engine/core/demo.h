@@ -88,6 +88,13 @@ public:
     void AdvanceFrame();
     // Whether the next DrawFrame makes a blurred picture.
     bool BlurPassActive();
+    // A frame replayed for the blur's picture alone: drawn into the blur
+    // buffer as DrawFrame draws it, nothing onto the window (AdvanceFrame
+    // when the blur is off).
+    void DrawBlurPicture();
+
+    // DrawFrame, or with `toWindow` false DrawBlurPicture's blurred frame.
+    void ComposeFrame(bool toWindow);
 
     // Scene loading; both return the new scene count.
     uint32_t LoadAseScene(const char* fileName, const char* sceneName);

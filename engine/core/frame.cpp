@@ -67,7 +67,7 @@ void SetBlurOntoWindow(Layer2D& layer)
 // the texture of "LPBUFFER", makes the window current again and draws the
 // layer over the whole window. The texture carries the picture on to the next
 // blurred frame.
-void FinishBlurPass(Demo& demo, BlurPass& blur)
+void FinishBlurPass(Demo& demo, BlurPass& blur, bool toWindow)
 {
     demo.display->Ortho2D();
     SetBlurTrail(*blur.layer);
@@ -76,19 +76,39 @@ void FinishBlurPass(Demo& demo, BlurPass& blur)
     blur.buffer->window.MakeCurrent();
     demo.display->Ortho2D();
     SetBlurOntoWindow(*blur.layer);
-    blur.layer->Draw();
+    if (toWindow)
+        blur.layer->Draw();
 }
 
 }  // namespace
 
-void Demo::DrawFrame()
+void Demo::DrawFrame() { ComposeFrame(true); }
+
+void Demo::DrawBlurPicture()
+{
+    if (BlurPassActive())
+        ComposeFrame(false);
+    else
+        AdvanceFrame();
+}
+
+void Demo::ComposeFrame(bool toWindow)
 {
     if (!display)
         return;  // nothing is open to draw into
-    ClearTarget();
+    // Only the blur's picture: what would be drawn onto the window changes
+    // its state all the same.
+    auto windowPass = [&](LayerPass pass) {
+        if (toWindow)
+            DrawLayerPass(*this, pass);
+        else
+            AdvanceLayers(layers, layerCount, pass);
+    };
+    if (toWindow)
+        ClearTarget();
 
     display->Ortho2D();
-    DrawLayerPass(*this, LayerPass::Background);
+    windowPass(LayerPass::Background);
 
     display->Perspective();
     BlurPass blur = FindBlurPass(*this);
@@ -108,10 +128,10 @@ void Demo::DrawFrame()
     DrawLayerPass(*this, LayerPass::Main);
 
     if (blur.Active())
-        FinishBlurPass(*this, blur);
+        FinishBlurPass(*this, blur, toWindow);
 
     display->Ortho2D();
-    DrawLayerPass(*this, LayerPass::Overlay);
+    windowPass(LayerPass::Overlay);
 }
 
 void Demo::AdvanceFrame()

@@ -58,7 +58,7 @@ uint64_t Run(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t f
         SetFrame(demo, n, fps);
         const bool blurred = demo.BlurPassActive();
         if (blurred && n >= drawFrom) {
-            demo.DrawFrame();
+            demo.DrawBlurPicture();
             ++result->framesDrawn;
             if (++runLength % REPLAY_BLUR_PICTURE_EVERY == 0)
                 KeepBlurPicture(demo, n, cache);
