@@ -31,6 +31,7 @@ run() {
 run "$bin/bench/bench_frame" 7 10
 run "$bin/bench/bench_deform"
 run "$bin/bench/bench_ase_read" 5
+run "$bin/bench/bench_seek" 60 3
 
 # Whole processes on the sample production (19.5 s at 60 frames per second).
 capture="$bin/tesmar-capture"

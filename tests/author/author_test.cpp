@@ -173,6 +173,36 @@ private:
     unsigned long window = 0;
 };
 
+// The command line: a bad one is refused with the usage before anything
+// opens; -C names the production's folder.
+TEST(Author, CommandLine)
+{
+    TempDir dir("author-args");
+    const std::string tool = "'" + ToolPath("tesmar-author") + "'";
+    std::string err, out;
+    EXPECT_EQ(RunCommand(tool + " --help", dir.Path(), &err, &out), 0);
+    EXPECT_EQ(out.rfind("usage: tesmar-author", 0), 0u) << out;
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--start", "--start needs a time in seconds"},
+        {"--start soon", "\"soon\" is not a time"},
+        {"--start -1", "\"-1\" is not a time"},
+        {"--start nan", "\"nan\" is not a time"},
+        {"--loop", "unknown option \"--loop\""},
+        {"-C", "-C needs a folder"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunCommand(tool + " " + c.args, dir.Path(), &err), 2) << c.args;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.args << ": " << err;
+        EXPECT_NE(err.find("usage: tesmar-author"), std::string::npos) << c.args;
+    }
+    // No preconfig.txt in the folder -C names: the player's own status for it.
+    dir.Write("sub/readme.txt", "");
+    EXPECT_EQ(RunCommand(tool + " -C sub", dir.Path(), &err), 3) << err;
+}
+
 // Seeks while paused land exactly on frames: from 0, Up is 10 s, Right 1 s.
 TEST(Author, SeeksShowTheCapturedFrameForwardAndBack)
 {

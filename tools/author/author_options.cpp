@@ -6,8 +6,10 @@
 #include <locale.h>
 
 const char* const kAuthorUsage =
-    "usage: tesmar-author [--start T] [--paused]\n"
-    "  plays the production in the working directory with its sound, for authoring:\n"
+    "usage: tesmar-author [-C DIR] [--start T] [--paused]\n"
+    "  plays the production in the working directory with its sound, for authoring;\n"
+    "  a saved event script is reloaded and shown from the same moment\n"
+    "  -C DIR     change to DIR first\n"
     "  --start T  begin at T seconds (0 to 86400)\n"
     "  --paused   begin paused, showing that frame\n"
     "  keys: Space pause/resume, Left/Right 1 s back/forward, Down/Up 10 s back/forward,\n"
@@ -27,10 +29,12 @@ static bool ReadSeconds(const char* text, double* value)
 bool ParseAuthorOptions(int argc, char** argv, AuthorOptions* options, std::string* error)
 {
     for (int i = 1; i < argc; ++i) {
+        if (TakeCommonOption(argc, argv, &i, &options->common, error))
+            continue;
+        if (!error->empty())
+            return false;
         const char* arg = argv[i];
-        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
-            options->help = true;
-        } else if (strcmp(arg, "--paused") == 0) {
+        if (strcmp(arg, "--paused") == 0) {
             options->paused = true;
         } else if (strcmp(arg, "--start") == 0) {
             if (i + 1 >= argc) {
@@ -42,7 +46,7 @@ bool ParseAuthorOptions(int argc, char** argv, AuthorOptions* options, std::stri
                 return false;
             }
         } else {
-            *error = std::string("unknown argument \"") + arg + "\"";
+            *error = std::string(arg[0] == '-' ? "unknown option \"" : "unknown argument \"") + arg + "\"";
             return false;
         }
     }

@@ -1,15 +1,13 @@
 #pragma once
-// tesmar-author's command line: [--start T] [--paused].
+// tesmar-author's command line: [-C DIR] [--start T] [--paused].
+#include "support/tool_support.h"
+
 #include <string>
 
 struct AuthorOptions {
-    double start = 0.0;  // seconds
-    bool paused = false;  // start paused at the first frame
-    bool help = false;
-};
-
-enum : int {
-    AUTHOR_EXIT_USAGE = 2,
+    CommonOptions common;  // -C DIR, --help
+    double start = 0.0;    // seconds
+    bool paused = false;   // start paused at the first frame
 };
 
 extern const char* const kAuthorUsage;

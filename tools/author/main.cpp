@@ -81,7 +81,7 @@ void Author::Start(double seconds, bool startPaused)
     if (demo.eventScript && demo.scriptPath[0]) {
         scriptFile = ResolvePath(demo.scriptPath);
         if (!watch.Start(scriptFile))
-            fprintf(stderr, "tesmar-author: cannot watch %s for changes; R reloads it\n", scriptFile.c_str());
+            ToolError("cannot watch " + scriptFile + " for changes; R reloads it");
     }
     Seek(seconds);
 }
@@ -127,7 +127,7 @@ void Author::Reload()
     if (!errors.empty()) {
         for (const std::string& e : errors)
             fprintf(stderr, "%s\n", e.c_str());
-        fprintf(stderr, "tesmar-author: the script is not reloaded; the previous one stays in force\n");
+        ToolError("the script is not reloaded; the previous one stays in force");
         fflush(stderr);
         error = errors.front();
         if (errors.size() > 1)
@@ -244,24 +244,25 @@ bool Author::RunOnce()
 
 int main(int argc, char** argv)
 {
+    StartTool("tesmar-author");
     AuthorOptions options;
     std::string problem;
-    if (!ParseAuthorOptions(argc, argv, &options, &problem)) {
-        fprintf(stderr, "tesmar-author: %s\n%s", problem.c_str(), kAuthorUsage);
-        return AUTHOR_EXIT_USAGE;
-    }
-    if (options.help) {
+    if (!ParseAuthorOptions(argc, argv, &options, &problem))
+        return UsageError(problem, kAuthorUsage);
+    if (options.common.help) {
         fputs(kAuthorUsage, stdout);
-        return 0;
+        return TOOL_EXIT_OK;
     }
+    if (!EnterDirectory(options.common))
+        return TOOL_EXIT_USAGE;
     // Start-up runs on the frame clock at frame 0, as the capture tool's
     // does: the configured state's timers then read the same counters.
     FrameClockStart(kFramesPerSecond);
     Demo::active = &demo;
     StartDemo(demo, true);  // the first jump puts the music in place and starts it
     if (!demo.display) {
-        fprintf(stderr, "tesmar-author: the production opened no display\n");
-        return 1;
+        ToolError("the production opened no display");
+        return TOOL_EXIT_FAILED;
     }
     Author author(demo);
     author.Start(options.start, options.paused);
