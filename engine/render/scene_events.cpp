@@ -80,24 +80,27 @@ void UpdateScenes(Scene* const* scenes, uint32_t count)
             scenes[i]->Update();
 }
 
+// The visible scenes in registry order.
+template <typename Visit>
+static void ForEachVisible(Scene* const* scenes, uint32_t count, Visit visit)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (scenes[i] && scenes[i]->visible)
+            visit(*scenes[i]);
+}
+
 void AdvanceScenes(Scene* const* scenes, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i) {
-        Scene* scene = scenes[i];
-        if (!scene || !scene->visible)
-            continue;
-        scene->Advance();
-        scene->AdvanceCamera();
-    }
+    ForEachVisible(scenes, count, [](Scene& scene) {
+        scene.Advance();
+        scene.AdvanceCamera();
+    });
 }
 
 void DrawScenes(Scene* const* scenes, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i) {
-        Scene* scene = scenes[i];
-        if (!scene || !scene->visible)
-            continue;
-        scene->Draw();
-        scene->ApplyCamera();
-    }
+    ForEachVisible(scenes, count, [](Scene& scene) {
+        scene.Draw();
+        scene.ApplyCamera();
+    });
 }

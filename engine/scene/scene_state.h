@@ -8,13 +8,14 @@
 #include <cstddef>
 #include <vector>
 
+// The fields keep their GeomObject and Scene names.
 struct ObjectState {
-    float spinAxis[3];
-    float spinAngle;
-    float spinSpeed;
-    uint32_t deformFlags;
-    double deformFrequency, deformAmplitude, deformOffset, deformStep;
-    float deformPhase;
+    float spinAxis[3] = {0, 0, 0};
+    float spinAngle = 0;
+    float spinSpeed = 0;
+    uint32_t deformFlags = 0;
+    double deformFrequency = 0, deformAmplitude = 0, deformOffset = 0, deformStep = 0;
+    float deformPhase = 0;
 };
 
 struct SceneState {
