@@ -100,8 +100,11 @@ public:
     uint32_t LoadAseScene(const char* fileName, const char* sceneName);
     uint32_t LoadBinScene(const char* fileName, const char* sceneName);
 
-    // Timeline.
+    // Timeline. LoadScript reads and sorts `path` (which may be scriptPath)
+    // and replaces the script with it; ReplaceScript takes a loaded one.
+    // Either leaves the current event empty.
     void LoadScript(const char* path);
+    void ReplaceScript(EventScript* script);
 
     // The running demo: set by the player and tools before start-up. An early
     // exit (ExitDemo) runs its shutdown when it holds scenes.

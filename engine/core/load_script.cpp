@@ -8,12 +8,19 @@ void Demo::LoadScript(const char* path)
 {
     if (!path)
         path = "";
+    EventScript* script = new EventScript();
+    script->Load(path);
+    script->Sort();
+    if (path != scriptPath)
+        snprintf(scriptPath, sizeof scriptPath, "%s", path);
+    ReplaceScript(script);
+}
+
+void Demo::ReplaceScript(EventScript* script)
+{
     // A second SCRIPT line replaces the first; nothing of the old script,
     // its current event included, stays behind.
     delete eventScript;
-    eventScript = new EventScript();
+    eventScript = script;
     currentEvent = ScriptEvent();
-    snprintf(scriptPath, sizeof scriptPath, "%s", path);
-    eventScript->Load(path);
-    eventScript->Sort();
 }

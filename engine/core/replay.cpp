@@ -6,7 +6,11 @@
 #include "platform/frame_clock.h"
 #include "platform/pbuffer.h"
 
+#include "timeline/event_script.h"
+
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -82,6 +86,47 @@ uint64_t Run(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t f
 }
 
 }  // namespace
+
+void ReplayCache::ForgetFrom(double seconds, uint32_t fps)
+{
+    // A picture kept after frame n was drawn after the dispatches of frames
+    // 0 to n - 1, whose timeline times are at most n / fps.
+    for (auto it = blurPictures.begin(); it != blurPictures.end();)
+        it = double(it->first) / fps >= seconds ? blurPictures.erase(it) : std::next(it);
+    if (stopKnown && double(stopFrame) / fps >= seconds)
+        stopKnown = false;
+}
+
+static bool SameEvent(const ScriptEvent& a, const ScriptEvent& b)
+{
+    if (a.fieldsSet != b.fieldsSet || a.paramsSet != b.paramsSet || a.time != b.time ||
+        a.targetKind != b.targetKind || a.fxCode != b.fxCode || strcmp(a.targetName, b.targetName) != 0)
+        return false;
+    for (int p = 0; p < 20; ++p)
+        if (a.params[p] != b.params[p])
+            return false;
+    return true;
+}
+
+double ScriptsAgreeUntil(const EventScript* a, const EventScript* b)
+{
+    const uint32_t na = a && a->events ? a->count : 0, nb = b && b->events ? b->count : 0;
+    const double never = std::numeric_limits<double>::infinity();
+    for (uint32_t i = 0; i < std::max(na, nb); ++i) {
+        const ScriptEvent* ea = i < na ? &a->events[i] : nullptr;
+        const ScriptEvent* eb = i < nb ? &b->events[i] : nullptr;
+        if (ea && eb && SameEvent(*ea, *eb))
+            continue;
+        // Events without a time sort first and fire nothing, but shift what
+        // follows: count them as differing from the start.
+        double t = never;
+        for (const ScriptEvent* e : {ea, eb})
+            if (e)
+                t = std::min(t, e->Has(EVENT_HAS_TIME) ? double(e->time) : -never);
+        return t;
+    }
+    return never;
+}
 
 size_t ReplayCache::Bytes() const
 {

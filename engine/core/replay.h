@@ -27,8 +27,18 @@ struct ReplayCache {
     bool stopKnown = false;
     uint64_t stopFrame = 0;  // the frame whose dispatch fires FX_STOP for DEMO
     void Clear() { *this = ReplayCache(); }
+    // Forgets what frames at `seconds` and later may have learnt: after a new
+    // script that fires the same events as the old one before then.
+    void ForgetFrom(double seconds, uint32_t framesPerSecond);
     size_t Bytes() const;
 };
+
+class EventScript;
+// The time from which two sorted scripts may fire something different: the
+// time of the first event in which they differ (infinity when they do not).
+// A frame's state depends only on the events fired before it, and the
+// timeline never runs ahead of the frames' own time.
+double ScriptsAgreeUntil(const EventScript* a, const EventScript* b);
 
 struct ReplayResult {
     uint64_t frame = 0;        // the frame drawn: the one asked for, or the stop frame before it

@@ -272,8 +272,12 @@ TEST(Author, ASavedScriptShowsAtOnceAndABrokenOneIsRefused)
     AuthorRun run(sample.dir.Path(), {"--start", "9.5", "--paused"});
     ASSERT_TRUE(run.Open()) << run.Err();
     ASSERT_EQ(MaxDifference(run.WaitFor(shown, 0), shown), 0);
+    const auto saved = std::chrono::steady_clock::now();
     sample.dir.Write("data/script.txt", edited);  // written in place
     EXPECT_EQ(MaxDifference(run.WaitFor(hidden, 0, 20000), hidden), 0) << "the edit shows";
+    RecordProperty("edit_shown_ms", int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - saved)
+                                            .count()));
 
     run.Key("h");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -225,3 +225,53 @@ TEST(FontBuild, BuiltAtDisplayDeletedAtShutdown)
                 "texture loaded, 256 lists, 2 layers\n-> Liberando fuentes: 256 lists\n"
                 "-> Liberando Escenas: 0 lists\n0 layers, slots emptied\n");
 }
+
+// Without the production's glyph image the built-in one is used: white dots
+// of 5 x 7 drawn 8 x 14 pixels inside the cell (a dot column 1 or 2 pixels
+// wide, a dot row 2 high, one pixel of margin at the left and the bottom).
+// "|" is the middle dot column (pixel 4) on all seven rows (pixels 1 to 14),
+// "-" the middle dot row (fourth from the top: pixels 7 and 8 up) across all
+// five columns (pixels 1 to 8). A display that has an image keeps it.
+TEST(FontBuiltIn, GlyphsAreTheDotsOfTheBuiltInImage)
+{
+    TempDir dir("font-builtin");  // no data/texturas/font.jpg
+    Display* display = TestDisplay();
+    {
+        InFolder in(dir.Path());
+        Font::Build(*display);
+    }
+    ASSERT_EQ(display->fontTexture, 0u);
+    ASSERT_TRUE(Font::UseBuiltInGlyphs(*display));
+    ASSERT_NE(display->fontTexture, 0u);
+    const uint32_t made = display->fontTexture;
+    EXPECT_FALSE(Font::UseBuiltInGlyphs(*display));
+    EXPECT_EQ(display->fontTexture, made);
+
+    const int x = 40, y = 30;
+    struct Case {
+        const char* text;
+        bool (*lit)(int px, int py);
+    } cases[] = {
+        {"|", [](int px, int py) { return px == 4 && py >= 1 && py <= 14; }},
+        {"-", [](int px, int py) { return px >= 1 && px <= 8 && (py == 7 || py == 8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClearTo({0, 0, 0});
+        Font::Print(*display, x, y, c.text, 0, 1.0f);
+        int wrong = 0;
+        for (int py = -1; py <= 16; ++py)
+            for (int px = -1; px <= 16; ++px) {
+                Rgb want = c.lit(px, py) ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+                if (!Near(ReadRgb(x + px, y + py), want)) {
+                    ++wrong;
+                    ADD_FAILURE() << "pixel " << px << "," << py;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    Font::Delete(*display);
+    GLuint texture = display->fontTexture;
+    glDeleteTextures(1, &texture);
+    display->fontTexture = 0;
+}

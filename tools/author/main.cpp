@@ -135,11 +135,14 @@ void Author::Reload()
         return;
     }
     error.clear();
-    const std::string path = demo.scriptPath;  // LoadScript writes scriptPath
-    demo.LoadScript(path.c_str());
+    // What earlier jumps learnt stays good up to the first event that changed.
+    EventScript* fresh = new EventScript();
+    fresh->Load(demo.scriptPath);
+    fresh->Sort();
+    cache.ForgetFrom(ScriptsAgreeUntil(demo.eventScript, fresh), kFramesPerSecond);
+    demo.ReplaceScript(fresh);
     demo.eventScript->Next(&demo.currentEvent);
     SaveTimelineState(demo, &configured.timeline);
-    cache.Clear();
     Seek(AuthorClockSeconds());
 }
 
