@@ -89,8 +89,8 @@ int Scene::Draw()
         for (uint32_t i = 0; i < lightCount; ++i)
             lights[i].Apply(currentFrame);
     }
-    // Everything from here to the end changes no scene state but the objects'
-    // shapes and the flares' (Advance keeps both in step without drawing).
+    // From here on only the objects' shapes change (Advance keeps them in
+    // step without drawing).
 
     // Consecutive objects with the same material share one application. An
     // object without a usable material gets the neutral one, so it never
