@@ -1,0 +1,30 @@
+// make-sample: writes the bundled sample production's data (scenes, pictures
+// and music) into a production folder. Everything is computed here from code;
+// two runs write the same files.
+#include "music.h"
+#include "pictures.h"
+#include "scenes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        fprintf(stderr, "usage: make-sample DIR\nWrites the sample production's scenes, pictures and music under DIR/data.\n");
+        return argc == 2 ? 0 : 2;
+    }
+    std::string root = argv[1];
+    for (const char* sub : {"/data/escenas", "/data/texturas", "/data/capas", "/data/musica"}) {
+        std::error_code error;
+        std::filesystem::create_directories(root + sub, error);
+        if (error) {
+            fprintf(stderr, "make-sample: cannot create %s%s: %s\n", root.c_str(), sub, error.message().c_str());
+            return 1;
+        }
+    }
+    bool ok = WritePictures(root) && WriteScenes(root) && WriteMusic(root + "/data/musica/tema.ogg");
+    return ok ? 0 : 1;
+}
