@@ -92,18 +92,18 @@ float Coverage(const char* rows, float u, float v, float px, bool bold)
     return sum / 16.0f;
 }
 
-void DrawGlyph(Image& image, float x, float y, unsigned char c, float cell, Rgb colour, bool italic, bool bold)
+void DrawGlyph(Image& image, float x, float y, unsigned char c, float cell, float widen, Rgb colour, bool italic, bool bold)
 {
     const char* rows = Rows(c);
     if (!rows)
         return;
-    int x0 = int(std::floor(x - cell)), x1 = int(std::ceil(x + 6 * cell + 2 * cell));
+    int x0 = int(std::floor(x - cell * widen)), x1 = int(std::ceil(x + 8 * cell * widen));
     int y0 = int(std::floor(y - cell)), y1 = int(std::ceil(y + 8 * cell));
     for (int py = y0; py <= y1; ++py)
         for (int px = x0; px <= x1; ++px) {
             float v = (py - y) / cell;
             float slant = italic ? (7.0f - v) * 0.18f : 0.0f;
-            float u = (px - x) / cell - slant;
+            float u = (px - x) / (cell * widen) - slant;
             float cover = Coverage(rows, u, v, 1.0f / cell, bold);
             if (cover > 0)
                 image.Add(px, py, colour * cover);
@@ -122,7 +122,7 @@ float TextWidth(const std::string& text, const TextStyle& style)
 {
     if (text.empty())
         return 0;
-    return (float(text.size()) * (5 + style.spacing) - style.spacing) * style.cell;
+    return (float(text.size()) * (5 + style.spacing) - style.spacing) * style.cell * style.widen;
 }
 
 void DrawText(Image& image, float x, float y, const std::string& text, const TextStyle& style)
@@ -130,8 +130,8 @@ void DrawText(Image& image, float x, float y, const std::string& text, const Tex
     Image ink(image.Width(), image.Height());
     float pen = x;
     for (unsigned char c : text) {
-        DrawGlyph(ink, pen, y, c, style.cell, style.colour, style.italic, false);
-        pen += (5 + style.spacing) * style.cell;
+        DrawGlyph(ink, pen, y, c, style.cell, style.widen, style.colour, style.italic, false);
+        pen += (5 + style.spacing) * style.cell * style.widen;
     }
     if (style.glow > 0) {
         Image halo = ink.Blurred(std::max(1, int(style.cell * 0.9f)));
@@ -162,7 +162,7 @@ Image GlyphSheet(int cellPixels)
         float x = float((i % 16) * cellPixels) + cellPixels * 0.7f / 16.0f;
         float y = float((i / 16) * cellPixels) + cellPixels * 1.0f / 16.0f;
         Rgb colour = bold ? Rgb{1.0f, 0.85f, 0.45f} : Rgb{1, 1, 1};
-        DrawGlyph(sheet, x, y, code, cell, colour, false, bold);
+        DrawGlyph(sheet, x, y, code, cell, 1, colour, false, bold);
     }
     return sheet;
 }

@@ -11,6 +11,7 @@ bool GlyphInk(unsigned char c, int col, int row);
 
 struct TextStyle {
     float cell = 4;           // pixels per glyph cell
+    float widen = 1;          // horizontal stretch, for pictures shown squeezed
     float spacing = 1;        // empty cells between letters
     Rgb colour{1, 1, 1};
     float glow = 0;           // strength of a soft halo around the strokes

@@ -2,6 +2,7 @@
 // and music) into a production folder. Everything is computed here from code;
 // two runs write the same files.
 #include "music.h"
+#include "particles.h"
 #include "pictures.h"
 #include "scenes.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
         return argc == 2 ? 0 : 2;
     }
     std::string root = argv[1];
-    for (const char* sub : {"/data/escenas", "/data/texturas", "/data/capas", "/data/musica"}) {
+    for (const char* sub : {"/data/escenas", "/data/texturas", "/data/capas", "/data/musica", "/data/particulas"}) {
         std::error_code error;
         std::filesystem::create_directories(root + sub, error);
         if (error) {
@@ -25,6 +26,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    bool ok = WritePictures(root) && WriteScenes(root) && WriteMusic(root + "/data/musica/tema.ogg");
+    bool ok = WritePictures(root) && WriteScenes(root) && WriteParticles(root) && WriteMusic(root + "/data/musica/tema.ogg");
     return ok ? 0 : 1;
 }

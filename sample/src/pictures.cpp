@@ -2,6 +2,7 @@
 
 #include "glyphs.h"
 #include "image.h"
+#include "random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ Image Checker()
         float grain = TileFractal(u * 16, v * 16, 16, 3, 11) * 0.15f;
         float edge = std::min(LineDistance(u, 0.25f), LineDistance(v, 0.25f));
         float bevel = 1.0f - 0.35f * (1.0f - Smooth(0.0f, 0.02f, edge));
-        Rgb a{0.95f, 0.78f, 0.30f}, b{0.16f, 0.22f, 0.55f};
+        Rgb a{0.78f, 0.62f, 0.26f}, b{0.10f, 0.14f, 0.38f};
         return (cell ? a : b) * ((0.9f + grain) * bevel);
     });
 }
@@ -152,13 +153,9 @@ Image Sky()
         float cloud = Smooth(0.45f, 0.8f, n) * 0.35f;
         return c + Mix(Rgb{0.1f, 0.2f, 0.6f}, Rgb{0.6f, 0.1f, 0.4f}, u) * cloud;
     });
-    uint32_t state = 12345;
-    auto next = [&]() {
-        state = state * 1664525u + 1013904223u;
-        return float(state >> 8) / float(1 << 24);
-    };
+    Random random(12345);
     for (int i = 0; i < 420; ++i) {
-        float x = next() * 512, y = next() * 512, b = next();
+        float x = random.Next() * 512, y = random.Next() * 512, b = random.Next();
         b = b * b * b;
         sky.AddDisc(x, y, 0.5f + 1.1f * b, Rgb{0.8f + 0.2f * b, 0.85f, 1.0f} * (0.3f + 0.7f * b));
         if (b > 0.6f)
@@ -220,14 +217,16 @@ Image Board(const std::string& big, const std::string& small, Rgb colour, Rgb gl
     return image;
 }
 
-// A strip of text that wraps around seamlessly, for a scrolling layer.
+// A strip of text for a scrolling layer: shown 800 x 32 pixels, so the 1024-pixel
+// picture is drawn widened to look right once squeezed. It wraps around seamlessly.
 Image Scroller(const std::string& text)
 {
-    Image image(2048, 32);
-    TextStyle s = Neon(3, Rgb{1.0f, 0.9f, 0.7f}, Rgb{1.0f, 0.4f, 0.1f});
+    Image image(1024, 32);
+    TextStyle s = Neon(2.8f, Rgb{1.0f, 0.9f, 0.7f}, Rgb{1.0f, 0.4f, 0.1f});
+    s.widen = 1024.0f / 800.0f;
     s.glow = 1.2f;
     s.italic = true;
-    DrawText(image, 16, 5, text, s);
+    DrawText(image, 8, 5, text, s);
     image.FlipVertical();
     return image;
 }
@@ -242,6 +241,16 @@ Image Vignette()
         float k = 0.5f * (1.05f - 0.55f * Smooth(0.3f, 1.6f, r2));
         float lines = 1.0f - 0.08f * (int(v * 256) % 2);
         return Rgb{k, k, k * 1.02f} * lines;
+    });
+}
+
+// Multiplied into the frame (blend 8): a dark band behind a caption, clear elsewhere.
+Image Band()
+{
+    return Pattern(64, 128, [](float, float v) {
+        float d = std::fabs(v - 0.5f) * 2;
+        float k = 0.3f + 0.7f * Smooth(0.55f, 1.0f, d);
+        return Rgb{k, k, k};
     });
 }
 
@@ -275,8 +284,8 @@ bool WritePictures(const std::string& root)
     ok &= Save(Board("PARTICLES", "helix ring column fall", Rgb{1, 1, 0.8f}, Rgb{1.0f, 0.6f, 0.1f}), l, "particulas.jpg");
     ok &= Save(Board("THE END", "all made by Tesmar", Rgb{1, 0.95f, 0.85f}, Rgb{1.0f, 0.3f, 0.2f}), l, "fin.jpg");
     ok &= Save(Image(64, 64, Rgb{1, 1, 1}), l, "blanco.jpg");
-    ok &= Save(Scroller("Tesmar plays ASE and BIN scenes, 2D layers, four kinds of particles, "
-                        "a blur and music as its clock  ...   "),
+    ok &= Save(Band(), l, "banda.jpg");
+    ok &= Save(Scroller("TESMAR * scenes * layers * particles * blur * "),
                l, "scroll.jpg");
     return ok;
 }

@@ -1,6 +1,8 @@
 #include "scenes.h"
 
 #include "ase_writer.h"
+#include "city.h"
+#include "random.h"
 
 #include <cmath>
 #include <cstdint>
@@ -36,19 +38,6 @@ Mesh Moved(Mesh m, Vec3 offset)
         p = p + offset;
     return m;
 }
-
-class Random {
-public:
-    explicit Random(uint32_t seed) : state_(seed) {}
-    float Next()
-    {
-        state_ = state_ * 1664525u + 1013904223u;
-        return float(state_ >> 8) / float(1 << 24);
-    }
-
-private:
-    uint32_t state_;
-};
 
 MaterialSpec Textured(const char* name, const char* file, float tiling, Vec3 colour = {1, 1, 1})
 {
@@ -113,7 +102,7 @@ SceneSpec Plaza()
     Mesh columns;
     for (float x : {-140.0f, 140.0f})
         for (float y : {-140.0f, 140.0f})
-            columns.Append(Box({x - 8, y - 8, 0}, {x + 8, y + 8, 110}, 1), {0, 0, 0});
+            columns.Append(Box({x - 8, y - 8, 0}, {x + 8, y + 8, 110}, 1));
     s.objects.push_back({"Columnas", columns, 2});
     // The wings: a flat 56 x 16 sheet hovering over the plasma ball, flapped by the timeline.
     Mesh wings = Plane(1, 12, 0, 1);
@@ -165,13 +154,13 @@ SceneSpec Tunnel()
     s.objects.push_back({"Tubo", AlongY(Cylinder(48, 0, length, 24, 70, true, 4, 28)), 0});
     Mesh rings;
     for (int i = 1; i < 14; ++i)
-        rings.Append(AlongY(Moved(Torus(44, 4, 6, 4), {0, 0, float(i) * 100})), {0, 0, 0});
+        rings.Append(AlongY(Moved(Torus(44, 4, 6, 4), {0, 0, float(i) * 100})));
     s.objects.push_back({"Anillos", rings, 1});
     Mesh rails;
     for (int k = 0; k < 4; ++k) {
         float a = kTwoPi * (k + 0.5f) / 4;
         Vec3 at{40 * std::cos(a), 0, 40 * std::sin(a)};
-        rails.Append(Box({at[0] - 1.2f, 0, at[2] - 1.2f}, {at[0] + 1.2f, length, at[2] + 1.2f}), {0, 0, 0});
+        rails.Append(Box({at[0] - 1.2f, 0, at[2] - 1.2f}, {at[0] + 1.2f, length, at[2] + 1.2f}));
     }
     s.objects.push_back({"Rieles", rails, 2});
     Mesh shards;
@@ -180,7 +169,7 @@ SceneSpec Tunnel()
         float a = random.Next() * kTwoPi, y = 60 + random.Next() * 1200, r = 18 + random.Next() * 14;
         float size = 3 + random.Next() * 4;
         Vec3 c{r * std::cos(a), y, r * std::sin(a)};
-        shards.Append(Box(c - Vec3{size, size, size}, c + Vec3{size, size, size}), {0, 0, 0});
+        shards.Append(Box(c - Vec3{size, size, size}, c + Vec3{size, size, size}));
     }
     s.objects.push_back({"Cristales", shards, 3});
     // Both flights cover 600 units a loop: the tube repeats every 100, so the loop's
@@ -221,15 +210,8 @@ SceneSpec City()
                    Textured("Aguja", "DATA\\texturas\\marmol.jpg", 1, {1.0f, 0.9f, 1.0f}), Chrome("Cromo", {1.0f, 0.85f, 0.6f})};
     s.objects.push_back({"Suelo", Plane(400, 20, 0, 1), 0});
     Mesh towers;
-    Random random(99);
-    for (int i = -4; i <= 4; ++i)
-        for (int j = -4; j <= 4; ++j) {
-            if (std::abs(i) <= 1 && std::abs(j) <= 1)
-                continue;
-            float h = 30 + random.Next() * random.Next() * 160, w = 12 + random.Next() * 8;
-            float x = float(i) * 70 + (random.Next() - 0.5f) * 14, y = float(j) * 70 + (random.Next() - 0.5f) * 14;
-            towers.Append(Box({x - w, y - w, 0}, {x + w, y + w, h}, 1), {0, 0, 0});
-        }
+    for (const Tower& t : CityTowers())
+        towers.Append(Box({t.x - t.halfWidth, t.y - t.halfWidth, 0}, {t.x + t.halfWidth, t.y + t.halfWidth, t.height}, 1));
     s.objects.push_back({"Torres", towers, 1});
     s.objects.push_back({"Aguja", Box({-14, -14, 0}, {14, 14, 190}, 12), 2});
     s.objects.push_back({"Anillo", Moved(Torus(60, 6, 64, 16), {0, 0, 230}), 3});
@@ -243,8 +225,8 @@ SceneSpec City()
                           return Vec3{105 * std::cos(a), 105 * std::sin(a), 22 + 10 * std::sin(3 * a)};
                       }),
                       Track([](float t) {
-                          float a = kTwoPi * t + 0.5f;
-                          return Vec3{40 * std::cos(a), 40 * std::sin(a), 150};
+                          float a = kTwoPi * t + 0.45f;  // along the street, a little ahead
+                          return Vec3{110 * std::cos(a), 110 * std::sin(a), 45};
                       }),
                       1.2f};
     s.cameras = {crane, street};
