@@ -2,6 +2,7 @@
 
 #include "audio/music.h"
 #include "core/dispatch.h"
+#include "particles/particles.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "render/gl_context.h"
@@ -114,12 +115,16 @@ void Demo::Shutdown()
     sceneCount = 0;
     LogLine("[OK]\n");
 
-    // Layers, particle systems and off-screen buffers: their registries are
-    // filled only by the subsystems that own them.
+    // Layers and off-screen buffers: their registries are filled only by the
+    // subsystems that own them.
     LogLine("-> Liberando Layers2D: ");
     layerCount = 0;
     LogLine("[OK]\n");
     LogLine("-> Liberando Particulas: ");
+    for (uint32_t i = 0; i < particleSystemCount; ++i) {
+        ReleaseParticleSystem(particleSystems[i]);
+        particleSystems[i] = nullptr;
+    }
     particleSystemCount = 0;
     LogLine("[OK]\n");
     LogLine("-> Liberando PBuffers: ");

@@ -5,6 +5,7 @@
 
 #include "audio/music.h"
 #include "core/demo.h"
+#include "particles/particles.h"
 #include "render/render.h"
 #include "scene/scene.h"
 #include "timeline/event_script.h"
@@ -50,9 +51,8 @@ bool Fire(Demo& demo, const ScriptEvent& e)
         // Demo::FindLayer finds, once 2D layers are part of the engine.
         break;
     case TARGET_PARTICLE:
-        // FX_SHOW and FX_HIDE act on the particle system
-        // Demo::FindParticleSystem finds, once particle systems are part of
-        // the engine.
+        if (ParticleSystem* system = demo.FindParticleSystem(e.targetName))
+            FireParticleEvent(*system, e);
         break;
     default:
         break;
@@ -102,7 +102,6 @@ int DispatchEvents(Demo& demo)
     }
 
     UpdateScenes(demo.scenes, demo.sceneCount);
-    // The active particle systems move here, in registry order, once
-    // particle systems are part of the engine.
+    UpdateParticleSystems(demo.particleSystems, demo.particleSystemCount);
     return 1;
 }

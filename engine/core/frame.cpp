@@ -2,6 +2,7 @@
 // overlays, with the blur pass around the middle of the frame. Each pass is
 // one call into the subsystem that draws it.
 #include "core/demo.h"
+#include "particles/particles.h"
 #include "platform/display.h"
 #include "render/render.h"
 
@@ -17,9 +18,8 @@ enum class LayerPass { Background, Main, Overlay };
 // animated, else Draw). 2D layers are drawn here once they exist.
 void DrawLayerPass(Demo& demo, LayerPass pass) {}
 
-// The active particle systems in registry order. Drawn here once particle
-// systems exist.
-void DrawParticlePass(Demo& demo) {}
+// The active particle systems in registry order.
+void DrawParticlePass(Demo& demo) { DrawParticleSystems(demo.particleSystems, demo.particleSystemCount); }
 
 // The blur pass needs both the buffer "PBUFFER" and its layer "LPBUFFER"; a
 // frame that finds either missing draws without blur.

@@ -1,6 +1,7 @@
 // The registry lookups by name.
 #include "core/demo.h"
 
+#include "particles/particle_system.h"
 #include "scene/scene.h"
 
 #include <strings.h>
@@ -18,11 +19,16 @@ static T* FindByName(T* const* registry, uint32_t count, const char* name, const
 
 static const char* SceneName(const Scene* s) { return s->info.name; }
 
-Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
+static const char* ParticleSystemName(const ParticleSystem* p) { return p->name; }
 
-// Layers, off-screen buffers and particle systems: nothing registers them
-// yet. Each lookup becomes FindByName over its registry, as above, when its
-// record type (and the name it holds) lands.
+Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
+ParticleSystem* Demo::FindParticleSystem(const char* name) const
+{
+    return FindByName(particleSystems, particleSystemCount, name, ParticleSystemName);
+}
+
+// Layers and off-screen buffers: nothing registers them yet. Each lookup
+// becomes FindByName over its registry, as above, when its record type (and
+// the name it holds) lands.
 Layer2D* Demo::FindLayer(const char* name) const { return nullptr; }
 PBuffer* Demo::FindPBuffer(const char* name) const { return nullptr; }
-ParticleSystem* Demo::FindParticleSystem(const char* name) const { return nullptr; }

@@ -3,29 +3,20 @@
 #include "city.h"
 #include "random.h"
 
+#include "particles/particle_system.h"
+#include "particles/particle_writer.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// One particle as the particle file stores it (60 bytes, little-endian floats).
-struct Particle {
-    float base[3] = {0, 0, 0};
-    float start[3] = {0, 0, 0};
-    float position[3] = {0, 0, 0};
-    float size = 1;
-    float brightness = 1;
-    uint32_t texture = 0;
-    float phase = 0;
-    float speed = 0;
-    float offsetZ = 0;
-};
-static_assert(sizeof(Particle) == 60, "particle records are 60 bytes");
-
+// What make-sample decides about a system; the file is written by the
+// engine's particle writer.
 struct System {
     uint32_t kind = 0;
     uint32_t blend = 0;
@@ -36,53 +27,42 @@ struct System {
 
 bool Write(const std::string& path, const System& s)
 {
-    std::string temporary = path + ".part";
-    FILE* f = fopen(temporary.c_str(), "wb");
-    if (!f) {
-        fprintf(stderr, "make-sample: cannot write %s\n", path.c_str());
-        return false;
-    }
-    uint32_t count = uint32_t(s.particles.size()), textures = uint32_t(s.textures.size());
-    float sizeParameter = 1;
-    uint8_t billboard = 1;
-    fwrite(&count, 4, 1, f);
-    fwrite(&sizeParameter, 4, 1, f);
-    fwrite(&s.radius, 4, 1, f);
-    fwrite(&billboard, 1, 1, f);
-    fwrite(&s.kind, 4, 1, f);
-    fwrite(&s.blend, 4, 1, f);
-    fwrite(&textures, 4, 1, f);
-    for (const std::string& name : s.textures) {
-        char field[255] = {};
-        std::strncpy(field, name.c_str(), sizeof field - 1);
-        fwrite(field, sizeof field, 1, f);
-    }
-    fwrite(s.particles.data(), sizeof(Particle), s.particles.size(), f);
-    bool ok = !ferror(f);
-    ok = fclose(f) == 0 && ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    ParticleSystem system;
+    system.Allocate(uint32_t(s.particles.size()), 1.0f, s.radius);
+    system.kind = s.kind;
+    system.blendMode = s.blend;
+    system.billboard = 1;
+    system.textureCount = uint32_t(s.textures.size());
+    for (size_t i = 0; i < s.textures.size() && i < PARTICLE_MAX_TEXTURES; ++i)
+        snprintf(system.textureFiles[i], PARTICLE_NAME_FIELD, "%s", s.textures[i].c_str());
+    std::copy(s.particles.begin(), s.particles.end(), system.particles);
+    std::string error;
+    bool ok = WriteParticleFile(path.c_str(), system, &error);
     if (!ok)
-        fprintf(stderr, "make-sample: cannot write %s\n", path.c_str());
+        fprintf(stderr, "make-sample: cannot write %s: %s\n", path.c_str(), error.c_str());
+    system.Release();
     return ok;
 }
 
 const float kDegrees = 3.1415f / 180.0f;
 
-// Kind 1: sparks climbing a helix about the plasma ball of the square.
+// Kind 1: sparks climbing a helix about the square (the path turns 6 degrees per
+// unit of phase, so its radius sets both its height and its turns).
 System Helix()
 {
     System s;
     s.kind = 1;
-    s.radius = 46;
+    s.radius = 105;
     s.textures = {"data\\texturas\\chispa.jpg", "data\\texturas\\rosa.jpg"};
     Random r(1);
-    for (int i = 0; i < 150; ++i) {
-        Particle p;
-        p.phase = s.radius * float(i) / 150.0f;
-        p.speed = r.Between(0.25f, 0.45f);
-        p.offsetZ = -40;  // the ball stands 40 units behind the centre
+    for (int i = 0; i < 320; ++i) {
+        Particle p{};
+        p.phase = s.radius * float(i) / 320.0f;
+        p.speed = r.Between(0.35f, 0.6f);
+        p.offsetZ = -20;
         p.size = r.Between(2.0f, 4.0f);
         p.brightness = r.Between(0.6f, 1.0f);
-        p.texture = uint32_t(i % 2);
+        p.textureIndex = uint32_t(i % 2);
         float a = 6 * p.phase * kDegrees;
         p.position[0] = std::sin(a) * s.radius;
         p.position[1] = 2 * p.phase - s.radius;
@@ -101,7 +81,7 @@ System Ring(float cx, float cy, float cz, float radius, int count, const char* t
     s.textures = {texture};
     Random r(seed);
     for (int i = 0; i < count; ++i) {
-        Particle p;
+        Particle p{};
         p.base[0] = cx;
         p.base[1] = cy;
         p.base[2] = cz;
@@ -129,7 +109,7 @@ System Columns()
     for (size_t t = 0; t < towers.size(); t += 3) {
         const Tower& tower = towers[t];
         for (int i = 0; i < 10; ++i) {
-            Particle p;
+            Particle p{};
             // Engine axes: the file's (x, y, z) is (x, z, -y).
             p.base[0] = p.position[0] = tower.x + r.Between(-3, 3);
             p.base[1] = tower.height;
@@ -154,7 +134,7 @@ System Snow()
     s.textures = {"data\\texturas\\punto.jpg"};
     Random r(4);
     for (int i = 0; i < 600; ++i) {
-        Particle p;
+        Particle p{};
         p.position[0] = r.Between(-320, 320);
         p.position[2] = r.Between(-320, 320);
         p.phase = r.Between(260, 340);
