@@ -80,6 +80,53 @@ void Image::FlipVertical()
             std::swap(At(x, y), At(x, height_ - 1 - y));
 }
 
+bool Image::Load(const std::string& path, Image* image)
+{
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    FIBITMAP* decoded = format == FIF_UNKNOWN ? nullptr : FreeImage_Load(format, path.c_str(), 0);
+    FIBITMAP* rgb = decoded ? FreeImage_ConvertTo24Bits(decoded) : nullptr;
+    if (decoded)
+        FreeImage_Unload(decoded);
+    if (!rgb) {
+        fprintf(stderr, "cannot read the picture %s\n", path.c_str());
+        return false;
+    }
+    int w = int(FreeImage_GetWidth(rgb)), h = int(FreeImage_GetHeight(rgb));
+    *image = Image(w, h);
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = FreeImage_GetScanLine(rgb, h - 1 - y);
+        for (int x = 0; x < w; ++x)
+            image->At(x, y) = {row[3 * x + FI_RGBA_RED] / 255.0f, row[3 * x + FI_RGBA_GREEN] / 255.0f,
+                               row[3 * x + FI_RGBA_BLUE] / 255.0f};
+    }
+    FreeImage_Unload(rgb);
+    return true;
+}
+
+Image Image::Shrunk(int width, int height) const
+{
+    Image out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int x0 = x * width_ / width, x1 = std::max(x0 + 1, (x + 1) * width_ / width);
+            int y0 = y * height_ / height, y1 = std::max(y0 + 1, (y + 1) * height_ / height);
+            Rgb sum;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx)
+                    sum = sum + At(sx, sy);
+            out.At(x, y) = sum * (1.0f / float((x1 - x0) * (y1 - y0)));
+        }
+    return out;
+}
+
+void Image::Paste(const Image& other, int x, int y)
+{
+    for (int sy = 0; sy < other.height_; ++sy)
+        for (int sx = 0; sx < other.width_; ++sx)
+            if (x + sx >= 0 && y + sy >= 0 && x + sx < width_ && y + sy < height_)
+                At(x + sx, y + sy) = other.At(sx, sy);
+}
+
 static uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 bool Image::Save(const std::string& path, int jpegQuality) const
@@ -88,7 +135,7 @@ bool Image::Save(const std::string& path, int jpegQuality) const
     FREE_IMAGE_FORMAT format = ext == "jpg" ? FIF_JPEG : ext == "png" ? FIF_PNG : FIF_TARGA;
     FIBITMAP* bitmap = FreeImage_Allocate(width_, height_, 24);
     if (!bitmap) {
-        fprintf(stderr, "make-sample: no memory for %s\n", path.c_str());
+        fprintf(stderr, "cannot write %s: out of memory\n", path.c_str());
         return false;
     }
     for (int y = 0; y < height_; ++y) {
@@ -106,7 +153,7 @@ bool Image::Save(const std::string& path, int jpegQuality) const
     bool ok = FreeImage_Save(format, bitmap, temporary.c_str(), flags) && std::rename(temporary.c_str(), path.c_str()) == 0;
     FreeImage_Unload(bitmap);
     if (!ok)
-        fprintf(stderr, "make-sample: cannot write %s\n", path.c_str());
+        fprintf(stderr, "cannot write %s\n", path.c_str());
     return ok;
 }
 

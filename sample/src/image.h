@@ -31,6 +31,12 @@ public:
     Image Blurred(int radius) const;
     void AddImage(const Image& other, float k);
     void FlipVertical();
+    // Reads any picture FreeImage knows into *image; false with a message on stderr.
+    static bool Load(const std::string& path, Image* image);
+    // A copy scaled to width x height by averaging (for shrinking).
+    Image Shrunk(int width, int height) const;
+    // Copies `other` with its top-left corner at (x, y), clipped to this picture.
+    void Paste(const Image& other, int x, int y);
     // Writes 8-bit RGB (values clamped to 0..1); false with a message on stderr when it fails.
     bool Save(const std::string& path, int jpegQuality = 90) const;
 
