@@ -249,7 +249,7 @@ Image Band()
 {
     return Pattern(64, 128, [](float, float v) {
         float d = std::fabs(v - 0.5f) * 2;
-        float k = 0.3f + 0.7f * Smooth(0.55f, 1.0f, d);
+        float k = 0.15f + 0.85f * Smooth(0.6f, 1.0f, d);
         return Rgb{k, k, k};
     });
 }

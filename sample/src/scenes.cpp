@@ -104,10 +104,13 @@ SceneSpec Plaza()
         for (float y : {-140.0f, 140.0f})
             columns.Append(Box({x - 8, y - 8, 0}, {x + 8, y + 8, 110}, 1));
     s.objects.push_back({"Columnas", columns, 2});
-    // The wings: a flat 56 x 16 sheet hovering over the plasma ball, flapped by the timeline.
-    Mesh wings = Plane(1, 12, 0, 1);
-    for (Vec3& p : wings.positions)
-        p = {p[0] * 28, p[1] * 8 + 40, 68};
+    // The wings: a flat sheet hovering over the plasma ball, narrow in the middle and
+    // broad towards the tips, flapped by the timeline.
+    Mesh wings = Plane(1, 16, 0, 1);
+    for (Vec3& p : wings.positions) {
+        float x = p[0], half = 2.5f + 9.0f * std::sin(3.1415926f * 0.92f * std::fabs(x));
+        p = {x * 30, p[1] * half + 40 - 4 * std::fabs(x), 68};
+    }
     s.objects.push_back({"Alas", wings, 5});
     s.objects.push_back({"Anillo", Moved(Torus(120, 3, 96, 8), {0, 0, 60}), 4});
 
@@ -225,8 +228,8 @@ SceneSpec City()
                           return Vec3{105 * std::cos(a), 105 * std::sin(a), 22 + 10 * std::sin(3 * a)};
                       }),
                       Track([](float t) {
-                          float a = kTwoPi * t + 0.45f;  // along the street, a little ahead
-                          return Vec3{110 * std::cos(a), 110 * std::sin(a), 45};
+                          float a = kTwoPi * t + 0.8f;  // across the square, a little ahead
+                          return Vec3{30 * std::cos(a), 30 * std::sin(a), 75};
                       }),
                       1.2f};
     s.cameras = {crane, street};
