@@ -5,6 +5,7 @@
 
 #include "audio/music.h"
 #include "core/demo.h"
+#include "layers/layers.h"
 #include "particles/particles.h"
 #include "render/render.h"
 #include "scene/scene.h"
@@ -47,8 +48,8 @@ bool Fire(Demo& demo, const ScriptEvent& e)
             FireSceneEvent(*scene, e);
         break;
     case TARGET_LAYER:
-        // FX_SHOW, FX_HIDE, FX_RESIZE and FX_RESET_ANIM act on the layer
-        // Demo::FindLayer finds, once 2D layers are part of the engine.
+        if (Layer2D* layer = demo.FindLayer(e.targetName))
+            FireLayerEvent(*layer, e);
         break;
     case TARGET_PARTICLE:
         if (ParticleSystem* system = demo.FindParticleSystem(e.targetName))
