@@ -228,8 +228,8 @@ SceneSpec City()
                           return Vec3{105 * std::cos(a), 105 * std::sin(a), 22 + 10 * std::sin(3 * a)};
                       }),
                       Track([](float t) {
-                          float a = kTwoPi * t + 0.8f;  // across the square, a little ahead
-                          return Vec3{30 * std::cos(a), 30 * std::sin(a), 75};
+                          float a = kTwoPi * t + 1.5f;  // across a corner of the square, past the spire
+                          return Vec3{95 * std::cos(a), 95 * std::sin(a), 70};
                       }),
                       1.2f};
     s.cameras = {crane, street};
