@@ -153,11 +153,14 @@ public:
     LightKey GetSample(uint32_t i) const { return samples[i]; }
     void SetSample(uint32_t i, const LightKey& k) { samples[i] = k; }
     uint32_t SampleCount() const { return sampleCount; }
-    void SetFlareFile(const char* name);
 
     // renderer; Apply keeps key.position on the track, where the flare is drawn
     void Apply(float& frame);
-    void DrawFlare(float& frame) const;  // lens flares
+    // Lens flares: the image name (at most 254 characters kept), its texture,
+    // and the white square drawn at the light over the finished scene.
+    void SetFlareFile(const char* name);
+    void LoadFlare();
+    void DrawFlare(float& frame) const;
 };
 
 class GeomObject {

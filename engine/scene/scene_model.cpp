@@ -121,8 +121,6 @@ Light::Light() : samples(nullptr), sampleCount(0), key(), flareTexture(0), flare
 
 void Light::AllocSamples(uint32_t n) { samples = NewArray<LightKey>(n, sampleCount); }
 
-void Light::SetFlareFile(const char* name) { CopyName(flareFile, sizeof flareFile, name); }
-
 // ---------------------------------------------------------------- GeomObject
 
 GeomObject::GeomObject()
