@@ -32,3 +32,10 @@ void UpdateScenes(Scene* const* scenes, uint32_t count);
 // camera stays in force after it, so what is drawn next without a camera of
 // its own sees through the last visible scene's.
 void DrawScenes(Scene* const* scenes, uint32_t count);
+
+// How mesh objects reach the GL: vertex arrays prepared at load (buffer
+// objects where the GL has them), or immediate mode, one call per corner
+// value. Both draw the same frames; vertex arrays are the default.
+enum class ObjectSubmission { VertexArrays, Immediate };
+void SetObjectSubmission(ObjectSubmission submission);
+ObjectSubmission CurrentObjectSubmission();

@@ -1,6 +1,8 @@
 // Finishing a scene the reader filled, in the order its steps depend on.
 #include "render/render.h"
 
+#include "render/object_arrays.h"
+
 #include "scene/scene.h"
 
 namespace {
@@ -49,8 +51,10 @@ void SetUpLoadedScene(Scene& scene, Display* display, const char* name, SceneFor
         else
             scene.objects[i].PrepareStoredMesh();
     }
-    for (uint32_t i = 0; i < scene.objectCount; ++i)
+    for (uint32_t i = 0; i < scene.objectCount; ++i) {
         scene.objects[i].SaveVertices();
+        PrepareCornerArrays(scene.objects[i]);  // the first frame draws from them
+    }
 }
 
 void PrepareSceneForWriting(Scene& scene)

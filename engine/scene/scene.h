@@ -9,6 +9,7 @@
 
 class Display;
 class PBuffer;
+struct CornerArrays;  // the renderer's vertex arrays of an object (scene/corner_arrays.h)
 
 // Stored byte for byte as the BIN scene header.
 struct SceneInfo {
@@ -190,6 +191,10 @@ public:
     float spinAngle;
     float spinSpeed;
     float center[3];
+    // Owned; built by the renderer once the object is set up, dropped when an
+    // array it copies is created again or released. A GeomObject is copied
+    // whole only before that (the readers store fresh records).
+    CornerArrays* cornerArrays;
 
     GeomObject();
 

@@ -16,10 +16,6 @@
 
 namespace {
 
-// Lines are read into a buffer of 255 characters: a read takes at most 254
-// characters, and a longer line comes in pieces that count as lines of their own.
-const int kReadBuffer = 255;
-
 // The storage always has room for this many events; longer scripts get more.
 const uint32_t kMinCapacity = 500;
 
@@ -171,7 +167,7 @@ void EventScript::Load(const char* path)
     FILE* f = OpenTextFile(path);
     if (!f)
         return;
-    char buffer[kReadBuffer];
+    char buffer[EVENT_LINE_READ];
 
     // Every read that ends before end of file counts as a line: a last line
     // without its line end is read but not counted.
