@@ -1,11 +1,11 @@
 #include "scenes.h"
 
 #include "ase_writer.h"
-#include "city.h"
 #include "random.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -213,8 +213,15 @@ SceneSpec City()
                    Textured("Aguja", "DATA\\texturas\\marmol.jpg", 1, {1.0f, 0.9f, 1.0f}), Chrome("Cromo", {1.0f, 0.85f, 0.6f})};
     s.objects.push_back({"Suelo", Plane(400, 20, 0, 1), 0});
     Mesh towers;
-    for (const Tower& t : CityTowers())
-        towers.Append(Box({t.x - t.halfWidth, t.y - t.halfWidth, 0}, {t.x + t.halfWidth, t.y + t.halfWidth, t.height}, 1));
+    Random random(99);
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j) {
+            if (std::abs(i) <= 1 && std::abs(j) <= 1)
+                continue;  // the square about the spire stays open
+            float h = 30 + random.Next() * random.Next() * 160, w = 12 + random.Next() * 8;
+            float x = float(i) * 70 + (random.Next() - 0.5f) * 14, y = float(j) * 70 + (random.Next() - 0.5f) * 14;
+            towers.Append(Box({x - w, y - w, 0}, {x + w, y + w, h}, 1));
+        }
     s.objects.push_back({"Torres", towers, 1});
     s.objects.push_back({"Aguja", Box({-14, -14, 0}, {14, 14, 190}, 12), 2});
     s.objects.push_back({"Anillo", Moved(Torus(60, 6, 64, 16), {0, 0, 230}), 3});

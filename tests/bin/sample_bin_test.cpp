@@ -1,6 +1,6 @@
-// The sample production's BIN scene: the build's file is what its generator
-// writes from the sample's ASE tunnel on every run, and it loads whole, with
-// its flared light, the flare image and its gathered textures.
+// The sample production's BIN scene: the build's file is what the converter
+// writes from the sample's ASE tunnel, and it loads whole, with its flared
+// light, the flare image and its gathered textures.
 #include "core/demo.h"
 #include "scene/scene.h"
 #include "support/test_demo.h"
@@ -30,12 +30,17 @@ void ExpectGlow(const std::string& path)
 
 }  // namespace
 
-TEST(SampleBin, BuiltSceneIsWhatTheGeneratorWrites)
+TEST(SampleBin, BuiltSceneIsWhatTheConverterWrites)
 {
     TempDir out("sample_bin");
+    const std::string bin = TESMAR_BINARY_DIR;
     std::string err;
-    ASSERT_EQ(RunCommand("env ASAN_OPTIONS=detect_leaks=0 '" + std::string(TESMAR_BINARY_DIR) + "/sample/make-sample' '" +
-                             out.Path() + "'",
+    ASSERT_EQ(RunCommand("env ASAN_OPTIONS=detect_leaks=0 '" + bin + "/sample/make-sample' '" + out.Path() + "'",
+                         out.Path(), &err),
+              0)
+        << err;
+    ASSERT_EQ(RunCommand("env ASAN_OPTIONS=detect_leaks=0 '" + bin +
+                             "/tesmar-convert' data/escenas/tunel.ase data/escenas/tunel.bin --copy-textures",
                          out.Path(), &err),
               0)
         << err;
@@ -43,7 +48,7 @@ TEST(SampleBin, BuiltSceneIsWhatTheGeneratorWrites)
     EXPECT_GT(written.size(), 324u);
     EXPECT_TRUE(written == ReadFileBytes(SourcePath("sample/data/escenas/tunel.bin")));
     for (const char* image : {"data/texturas/scenes/paneles.jpg", "data/texturas/scenes/cromo.jpg"})
-        EXPECT_FALSE(ReadFileBytes(out.File(image)).empty()) << image;
+        EXPECT_EQ(ReadFileBytes(out.File(image)), ReadFileBytes(SourcePath(std::string("sample/") + image))) << image;
     ExpectGlow(out.File("data/texturas/flare1.jpg"));
     ExpectGlow(SourcePath("sample/data/texturas/flare1.jpg"));
 }

@@ -1,5 +1,6 @@
-// The sample production's particle systems: the build's files are what
-// their generator writes, and each loads whole with its images.
+// The sample production's particle systems: the build's files are what the
+// particle tool makes of their descriptions, and each loads whole with its
+// images.
 #include "particle_fixtures.h"
 
 #include "support/test_demo.h"
@@ -8,24 +9,24 @@
 #include <set>
 
 namespace {
-const char* const kSampleSystems[] = {"data/particulas/helice.bin", "data/particulas/halo.bin",
-                                      "data/particulas/corona.bin", "data/particulas/columnas.bin",
-                                      "data/particulas/nieve.bin"};
-}
+const char* const kSampleSystems[] = {"helice", "halo", "corona", "columnas", "nieve"};
 
-TEST(SampleParticles, BuiltFilesAreWhatTheGeneratorWrites)
+std::string SystemFile(const char* system) { return std::string("data/particulas/") + system + ".bin"; }
+}  // namespace
+
+TEST(SampleParticles, BuiltFilesAreWhatTheToolMakesOfTheDescriptions)
 {
     TempDir out("sample_particles");
-    std::string err;
-    ASSERT_EQ(RunCommand("env ASAN_OPTIONS=detect_leaks=0 '" + std::string(TESMAR_BINARY_DIR) + "/sample/make-sample' '" +
-                             out.Path() + "'",
-                         out.Path(), &err),
-              0)
-        << err;
-    for (const char* file : kSampleSystems) {
-        std::string written = ReadFileBytes(out.File(file));
-        EXPECT_FALSE(written.empty()) << file;
-        EXPECT_EQ(written, ReadFileBytes(SourcePath(std::string("sample/") + file))) << file;
+    for (const char* system : kSampleSystems) {
+        std::string err;
+        ASSERT_EQ(RunCommand("env ASAN_OPTIONS=detect_leaks=0 '" + std::string(TESMAR_BINARY_DIR) +
+                                 "/tesmar-particles' '" + SourcePath("sample/src/particulas/") + system + ".txt' out.bin",
+                             out.Path(), &err),
+                  0)
+            << system << ": " << err;
+        std::string written = ReadFileBytes(out.File("out.bin"));
+        EXPECT_FALSE(written.empty()) << system;
+        EXPECT_EQ(written, ReadFileBytes(SourcePath("sample/" + SystemFile(system)))) << system;
     }
 }
 
@@ -34,9 +35,10 @@ TEST(SampleParticles, EveryEmitterKindLoadsWholeWithItsImages)
     TestDisplay();
     InFolder in(SourcePath("sample"));
     std::set<uint32_t> kinds;
-    for (const char* file : kSampleSystems) {
+    for (const char* system : kSampleSystems) {
+        const std::string file = SystemFile(system);
         StderrCapture err;
-        std::unique_ptr<ParticleSystem> s(ParticleSystem::Load(file, "s"));
+        std::unique_ptr<ParticleSystem> s(ParticleSystem::Load(file.c_str(), "s"));
         EXPECT_EQ(err.Text(), "") << file;
         EXPECT_GT(s->particleCount, 0u) << file;
         ASSERT_GE(s->textureCount, 1u) << file;
