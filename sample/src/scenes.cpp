@@ -235,8 +235,8 @@ SceneSpec City()
                           return Vec3{105 * std::cos(a), 105 * std::sin(a), 22 + 10 * std::sin(3 * a)};
                       }),
                       Track([](float t) {
-                          float a = kTwoPi * t + 1.5f;  // across a corner of the square, past the spire
-                          return Vec3{95 * std::cos(a), 95 * std::sin(a), 70};
+                          float a = kTwoPi * t + 0.7f;  // ahead and out, at the towers past the square
+                          return Vec3{230 * std::cos(a), 230 * std::sin(a), 60};
                       }),
                       1.2f};
     s.cameras = {crane, street};
