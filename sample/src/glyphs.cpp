@@ -112,12 +112,6 @@ void DrawGlyph(Image& image, float x, float y, unsigned char c, float cell, floa
 
 }  // namespace
 
-bool GlyphInk(unsigned char c, int col, int row)
-{
-    const char* rows = Rows(c);
-    return rows && col >= 0 && col < 5 && row >= 0 && row < 7 && rows[row * 5 + col] == '#';
-}
-
 float TextWidth(const std::string& text, const TextStyle& style)
 {
     if (text.empty())

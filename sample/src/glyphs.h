@@ -6,9 +6,6 @@
 
 #include <string>
 
-// True when cell (col, row) of the glyph of `c` is inked (col 0..4, row 0..6 from the top).
-bool GlyphInk(unsigned char c, int col, int row);
-
 struct TextStyle {
     float cell = 4;           // pixels per glyph cell
     float widen = 1;          // horizontal stretch, for pictures shown squeezed
