@@ -83,14 +83,21 @@ MaterialSpec Glass(const char* name, Vec3 colour)
     return m;
 }
 
+// A scene whose tracks all last kSceneFrames frames.
+SceneSpec Looping(Vec3 background, Vec3 ambient)
+{
+    SceneSpec s;
+    s.lastFrame = kSceneFrames - 1;
+    s.background = background;
+    s.ambient = ambient;
+    return s;
+}
+
 // The square: a chequered floor, a chrome torus, a marble cube, a plasma ball,
 // four columns, a pair of wings and a glass ring, seen by three cameras.
 SceneSpec Plaza()
 {
-    SceneSpec s;
-    s.lastFrame = kSceneFrames - 1;
-    s.background = {0.02f, 0.02f, 0.08f};
-    s.ambient = {0.1f, 0.1f, 0.1f};
+    SceneSpec s = Looping({0.02f, 0.02f, 0.08f}, {0.1f, 0.1f, 0.1f});
     s.materials = {Textured("Cuadros", "DATA\\texturas\\cuadros.jpg", 6), Chrome("Cromo"),
                    Textured("Marmol", "DATA\\texturas\\marmol.jpg", 1), Plain("Plasma", {0.95f, 0.25f, 0.6f}),
                    Glass("Cristal", {0.3f, 0.8f, 1.0f}), Plain("Alas", {1.0f, 0.8f, 0.3f})};
@@ -147,10 +154,7 @@ SceneSpec Plaza()
 // glowing rails, flown through by two cameras, lit by a flare that leads them.
 SceneSpec Tunnel()
 {
-    SceneSpec s;
-    s.lastFrame = kSceneFrames - 1;
-    s.background = {0.0f, 0.0f, 0.0f};
-    s.ambient = {0.05f, 0.05f, 0.05f};
+    SceneSpec s = Looping({0.0f, 0.0f, 0.0f}, {0.05f, 0.05f, 0.05f});
     s.materials = {Textured("Paneles", "DATA\\texturas\\paneles.jpg", 1), Glow("Neon", {0.2f, 0.9f, 1.0f}),
                    Glow("Ambar", {1.0f, 0.5f, 0.1f}), Chrome("Cromo", {0.9f, 0.8f, 1.0f})};
     const float length = 1400;
@@ -205,10 +209,7 @@ SceneSpec Tunnel()
 // spinning chrome ring; drawn over the sky layer, so it does not clear.
 SceneSpec City()
 {
-    SceneSpec s;
-    s.lastFrame = kSceneFrames - 1;
-    s.background = {0, 0, 0};
-    s.ambient = {0.1f, 0.1f, 0.1f};
+    SceneSpec s = Looping({0, 0, 0}, {0.1f, 0.1f, 0.1f});
     s.materials = {Textured("Rejilla", "DATA\\texturas\\rejilla.jpg", 10), Textured("Torres", "DATA\\texturas\\paneles.jpg", 1, {0.7f, 0.75f, 0.9f}),
                    Textured("Aguja", "DATA\\texturas\\marmol.jpg", 1, {1.0f, 0.9f, 1.0f}), Chrome("Cromo", {1.0f, 0.85f, 0.6f})};
     s.objects.push_back({"Suelo", Plane(400, 20, 0, 1), 0});
