@@ -209,6 +209,12 @@ void WriteCamera(Out& out, const CameraSpec& c)
         WriteTrack(out, c.name, c.eye, 160);
     if (c.target.size() > 1)
         WriteTrack(out, c.name + ".Target", c.target, 160);
+    if (!c.fovTrack.empty()) {
+        out("\t*CAMERA_ANIMATION {\n");
+        for (size_t i = 0; i < c.fovTrack.size(); ++i)
+            out("\t\t*CAMERA_SETTINGS {\n\t\t\t*TIMEVALUE %zu\n\t\t\t*CAMERA_FOV %.4f\n\t\t}\n", i * 160, c.fovTrack[i]);
+        out("\t}\n");
+    }
     out("}\n");
 }
 

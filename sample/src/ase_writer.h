@@ -56,6 +56,7 @@ struct CameraSpec {
     std::string name;
     std::vector<Vec3> eye, target;  // lastFrame + 1 samples each
     float fovRadians = 0.9f;
+    std::vector<float> fovTrack;    // empty, or a field of view (radians) per frame
 };
 
 struct LightSpec {

@@ -21,6 +21,15 @@ std::vector<Vec3> Track(const std::function<Vec3(float)>& at)
     return samples;
 }
 
+// One field of view (radians) per frame of the loop.
+std::vector<float> FovTrack(const std::function<float(float)>& at)
+{
+    std::vector<float> samples;
+    for (int i = 0; i < kSceneFrames; ++i)
+        samples.push_back(at(float(i) / float(kSceneFrames)));
+    return samples;
+}
+
 // Turns a mesh built along z so that it runs along +y (a proper rotation, so the
 // faces keep their winding).
 Mesh AlongY(Mesh m)
@@ -125,7 +134,7 @@ SceneSpec Plaza()
                          float a = kTwoPi * t - kTwoPi / 4;
                          return Vec3{175 * std::cos(a), 175 * std::sin(a), 75 + 25 * std::sin(2 * a)};
                      }),
-                     Track([](float) { return Vec3{0, 0, 30}; }), 0.9f};
+                     Track([](float) { return Vec3{0, 0, 30}; }), 0.9f, {}};
     CameraSpec low{"Baja", Track([](float t) {
                        float a = kTwoPi * t;
                        return Vec3{150 * std::sin(a), -110 + 25 * std::cos(a), 14 + 6 * std::sin(2 * a)};
@@ -134,12 +143,14 @@ SceneSpec Plaza()
                        float a = kTwoPi * t;
                        return Vec3{40 * std::sin(a + 0.6f), 10, 34};
                    }),
-                   1.05f};
+                   1.05f, {}};
     CameraSpec top{"Cenital", Track([](float t) {
                        float a = kTwoPi * t;
                        return Vec3{70 * std::cos(a), 70 * std::sin(a), 240 - 40 * std::sin(a)};
                    }),
-                   Track([](float) { return Vec3{0, 0, 20}; }), 0.8f};
+                   Track([](float) { return Vec3{0, 0, 20}; }), 0.8f, {}};
+    // The orbit zooms in as it passes behind the square and out again.
+    orbit.fovTrack = FovTrack([](float t) { return 0.85f + 0.15f * std::cos(kTwoPi * t); });
     s.cameras = {orbit, low, top};
     s.lights.push_back({"Sol", {1.0f, 0.92f, 0.8f}, {{80, -120, 180}}, false});
     s.lights.push_back({"Luna", {0.45f, 0.6f, 1.0f}, Track([](float t) {
@@ -189,12 +200,14 @@ SceneSpec Tunnel()
                           float a = kTwoPi * t;
                           return Vec3{14 * std::sin(2 * a + 0.5f), 600 * t + 150, 8 * std::sin(3 * a + 0.5f)};
                       }),
-                      1.1f};
+                      1.1f, {}};
     CameraSpec spiral{"Espiral", Track([](float t) {
                           float a = 4 * kTwoPi * t;
                           return Vec3{26 * std::cos(a), 600 * t, 26 * std::sin(a)};
                       }),
-                      Track([](float t) { return Vec3{0, 600 * t + 120, 0}; }), 1.25f};
+                      Track([](float t) { return Vec3{0, 600 * t + 120, 0}; }), 1.25f, {}};
+    // The flight breathes: its view widens and narrows twice a loop.
+    flight.fovTrack = FovTrack([](float t) { return 1.15f + 0.2f * std::sin(2 * kTwoPi * t); });
     s.cameras = {flight, spiral};
     s.lights.push_back({"Guia", {1.0f, 0.8f, 0.6f}, Track([](float t) {
                             float a = kTwoPi * t;
@@ -230,7 +243,7 @@ SceneSpec City()
                          float a = kTwoPi * t + 0.6f;
                          return Vec3{300 * std::cos(a), 300 * std::sin(a), 160 + 90 * std::sin(a * 2)};
                      }),
-                     Track([](float t) { return Vec3{0, 0, 120 + 40 * std::sin(kTwoPi * t)}; }), 0.95f};
+                     Track([](float t) { return Vec3{0, 0, 120 + 40 * std::sin(kTwoPi * t)}; }), 0.95f, {}};
     CameraSpec street{"Calle", Track([](float t) {
                           float a = kTwoPi * t;
                           return Vec3{105 * std::cos(a), 105 * std::sin(a), 22 + 10 * std::sin(3 * a)};
@@ -239,7 +252,7 @@ SceneSpec City()
                           float a = kTwoPi * t + 0.7f;  // ahead and out, at the towers past the square
                           return Vec3{230 * std::cos(a), 230 * std::sin(a), 60};
                       }),
-                      1.2f};
+                      1.2f, {}};
     s.cameras = {crane, street};
     s.lights.push_back({"Faro", {1.0f, 0.7f, 0.4f}, Track([](float t) {
                             float a = kTwoPi * t;
