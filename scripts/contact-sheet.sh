@@ -25,6 +25,6 @@ build/sample/contact-sheet docs/contact-sheet.png 4 "Tesmar sample production, 6
     "$(at 41 '0:41 city, sky fades in')" \
     "$(at 45 '0:45 snow, ring of sparks')" \
     "$(at 50 '0:50 street camera, blur')" \
-    "$(at 58 '0:58 columns rising')" \
+    "$(at 54.5 '0:54 columns of light rise')" \
     "$(at 63 '1:03 the end')"
 echo "wrote docs/contact-sheet.png"
