@@ -131,7 +131,7 @@ private:
     FILE* f_;
 };
 
-void WriteMaterial(Out& out, int index, const MaterialSpec& m)
+void WriteMaterial(Out& out, int index, const MaterialDef& m)
 {
     out("\t*MATERIAL %d {\n\t\t*MATERIAL_NAME \"%s\"\n\t\t*MATERIAL_CLASS \"Standard\"\n", index, m.name.c_str());
     out("\t\t*MATERIAL_AMBIENT %.4f\t%.4f\t%.4f\n", m.ambient[0], m.ambient[1], m.ambient[2]);
@@ -155,7 +155,7 @@ void WriteMaterial(Out& out, int index, const MaterialSpec& m)
     out("\t}\n");
 }
 
-void WriteObject(Out& out, const ObjectSpec& o)
+void WriteObject(Out& out, const ObjectDef& o)
 {
     const Mesh& m = o.mesh;
     out("*GEOMOBJECT {\n\t*NODE_NAME \"%s\"\n\t*NODE_TM {\n\t\t*NODE_NAME \"%s\"\n", o.name.c_str(), o.name.c_str());
@@ -197,7 +197,7 @@ void WriteTrack(Out& out, const std::string& node, const std::vector<Vec3>& samp
     out("\t\t}\n\t}\n");
 }
 
-void WriteCamera(Out& out, const CameraSpec& c)
+void WriteCamera(Out& out, const CameraDef& c)
 {
     const char* n = c.name.c_str();
     out("*CAMERAOBJECT {\n\t*NODE_NAME \"%s\"\n\t*CAMERA_TYPE Target\n\t*NODE_TM {\n\t\t*NODE_NAME \"%s\"\n", n, n);
@@ -218,7 +218,7 @@ void WriteCamera(Out& out, const CameraSpec& c)
     out("}\n");
 }
 
-void WriteLight(Out& out, const LightSpec& l)
+void WriteLight(Out& out, const LightDef& l)
 {
     const char* n = l.name.c_str();
     out("*LIGHTOBJECT {\n\t*NODE_NAME \"%s\"\n\t*LIGHT_TYPE Omni\n\t*NODE_TM {\n\t\t*NODE_NAME \"%s\"\n", n, n);
@@ -234,7 +234,7 @@ void WriteLight(Out& out, const LightSpec& l)
 
 }  // namespace
 
-bool WriteAse(const std::string& path, const SceneSpec& s)
+bool WriteAse(const std::string& path, const SceneDef& s)
 {
     std::string temporary = path + ".part";
     FILE* f = fopen(temporary.c_str(), "wb");
@@ -252,11 +252,11 @@ bool WriteAse(const std::string& path, const SceneSpec& s)
     for (size_t i = 0; i < s.materials.size(); ++i)
         WriteMaterial(out, int(i), s.materials[i]);
     out("}\n");
-    for (const ObjectSpec& o : s.objects)
+    for (const ObjectDef& o : s.objects)
         WriteObject(out, o);
-    for (const CameraSpec& c : s.cameras)
+    for (const CameraDef& c : s.cameras)
         WriteCamera(out, c);
-    for (const LightSpec& l : s.lights)
+    for (const LightDef& l : s.lights)
         WriteLight(out, l);
     bool ok = fclose(f) == 0 && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok)

@@ -31,7 +31,7 @@ Mesh Sphere(float radius, int around, int rings);
 // A tube of `around` sides along z from z0 to z1, normals facing inwards when `inside`.
 Mesh Cylinder(float radius, float z0, float z1, int around, int lengthwise, bool inside, float tilesAround, float tilesAlong);
 
-struct MaterialSpec {
+struct MaterialDef {
     std::string name;
     Vec3 ambient{1, 1, 1}, diffuse{1, 1, 1}, specular{0.9f, 0.9f, 0.9f};
     float shineStrength = 77;  // the player's shininess is 127 minus this
@@ -45,34 +45,34 @@ struct MaterialSpec {
     bool secondSphereMap = false;
 };
 
-struct ObjectSpec {
+struct ObjectDef {
     std::string name;
     Mesh mesh;
     int material = 0;
 };
 
 // Tracks hold one sample per scene frame, frames 0 to lastFrame.
-struct CameraSpec {
+struct CameraDef {
     std::string name;
     std::vector<Vec3> eye, target;  // lastFrame + 1 samples each
     float fovRadians = 0.9f;
     std::vector<float> fovTrack;    // empty, or a field of view (radians) per frame
 };
 
-struct LightSpec {
+struct LightDef {
     std::string name;
     Vec3 colour{1, 1, 1};
     std::vector<Vec3> path;  // one position, or lastFrame + 1 samples
     bool flare = false;
 };
 
-struct SceneSpec {
+struct SceneDef {
     int lastFrame = 0;
     Vec3 background{0, 0, 0}, ambient{0.1f, 0.1f, 0.1f};
-    std::vector<MaterialSpec> materials;
-    std::vector<ObjectSpec> objects;
-    std::vector<CameraSpec> cameras;
-    std::vector<LightSpec> lights;
+    std::vector<MaterialDef> materials;
+    std::vector<ObjectDef> objects;
+    std::vector<CameraDef> cameras;
+    std::vector<LightDef> lights;
 };
 
-bool WriteAse(const std::string& path, const SceneSpec& scene);
+bool WriteAse(const std::string& path, const SceneDef& scene);

@@ -48,9 +48,9 @@ Mesh Moved(Mesh m, Vec3 offset)
     return m;
 }
 
-MaterialSpec Textured(const char* name, const char* file, float tiling, Vec3 colour = {1, 1, 1})
+MaterialDef Textured(const char* name, const char* file, float tiling, Vec3 colour = {1, 1, 1})
 {
-    MaterialSpec m;
+    MaterialDef m;
     m.name = name;
     m.ambient = colour * 0.8f;
     m.diffuse = colour;
@@ -59,33 +59,33 @@ MaterialSpec Textured(const char* name, const char* file, float tiling, Vec3 col
     return m;
 }
 
-MaterialSpec Plain(const char* name, Vec3 colour)
+MaterialDef Plain(const char* name, Vec3 colour)
 {
-    MaterialSpec m;
+    MaterialDef m;
     m.name = name;
     m.ambient = colour * 0.7f;
     m.diffuse = colour;
     return m;
 }
 
-MaterialSpec Chrome(const char* name, Vec3 tint = {1, 1, 1})
+MaterialDef Chrome(const char* name, Vec3 tint = {1, 1, 1})
 {
-    MaterialSpec m = Textured(name, "DATA\\texturas\\cromo.jpg", 1, tint);
+    MaterialDef m = Textured(name, "DATA\\texturas\\cromo.jpg", 1, tint);
     m.sphereMap = true;
     m.ambient = tint;
     return m;
 }
 
-MaterialSpec Glow(const char* name, Vec3 colour)
+MaterialDef Glow(const char* name, Vec3 colour)
 {
-    MaterialSpec m = Plain(name, colour);
+    MaterialDef m = Plain(name, colour);
     m.selfIllum = 1;
     return m;
 }
 
-MaterialSpec Glass(const char* name, Vec3 colour)
+MaterialDef Glass(const char* name, Vec3 colour)
 {
-    MaterialSpec m = Plain(name, colour);
+    MaterialDef m = Plain(name, colour);
     m.ambient = colour * 0.5f;
     m.transparency = 0.5f;
     m.twoSided = true;
@@ -93,9 +93,9 @@ MaterialSpec Glass(const char* name, Vec3 colour)
 }
 
 // A scene whose tracks all last kSceneFrames frames.
-SceneSpec Looping(Vec3 background, Vec3 ambient)
+SceneDef Looping(Vec3 background, Vec3 ambient)
 {
-    SceneSpec s;
+    SceneDef s;
     s.lastFrame = kSceneFrames - 1;
     s.background = background;
     s.ambient = ambient;
@@ -104,9 +104,9 @@ SceneSpec Looping(Vec3 background, Vec3 ambient)
 
 // The square: a chequered floor, a chrome torus, a marble cube, a plasma ball,
 // four columns, a pair of wings and a glass ring, seen by three cameras.
-SceneSpec Plaza()
+SceneDef Plaza()
 {
-    SceneSpec s = Looping({0.02f, 0.02f, 0.08f}, {0.1f, 0.1f, 0.1f});
+    SceneDef s = Looping({0.02f, 0.02f, 0.08f}, {0.1f, 0.1f, 0.1f});
     s.materials = {Textured("Cuadros", "DATA\\texturas\\cuadros.jpg", 6), Chrome("Cromo"),
                    Textured("Marmol", "DATA\\texturas\\marmol.jpg", 1), Plain("Plasma", {0.95f, 0.25f, 0.6f}),
                    Glass("Cristal", {0.3f, 0.8f, 1.0f}), Plain("Alas", {1.0f, 0.8f, 0.3f})};
@@ -130,12 +130,12 @@ SceneSpec Plaza()
     s.objects.push_back({"Alas", wings, 5});
     s.objects.push_back({"Anillo", Moved(Torus(120, 3, 96, 8), {0, 0, 60}), 4});
 
-    CameraSpec orbit{"Orbita", Track([](float t) {
+    CameraDef orbit{"Orbita", Track([](float t) {
                          float a = kTwoPi * t - kTwoPi / 4;
                          return Vec3{175 * std::cos(a), 175 * std::sin(a), 75 + 25 * std::sin(2 * a)};
                      }),
                      Track([](float) { return Vec3{0, 0, 30}; }), 0.9f, {}};
-    CameraSpec low{"Baja", Track([](float t) {
+    CameraDef low{"Baja", Track([](float t) {
                        float a = kTwoPi * t;
                        return Vec3{150 * std::sin(a), -110 + 25 * std::cos(a), 14 + 6 * std::sin(2 * a)};
                    }),
@@ -144,7 +144,7 @@ SceneSpec Plaza()
                        return Vec3{40 * std::sin(a + 0.6f), 10, 34};
                    }),
                    1.05f, {}};
-    CameraSpec top{"Cenital", Track([](float t) {
+    CameraDef top{"Cenital", Track([](float t) {
                        float a = kTwoPi * t;
                        return Vec3{70 * std::cos(a), 70 * std::sin(a), 240 - 40 * std::sin(a)};
                    }),
@@ -163,9 +163,9 @@ SceneSpec Plaza()
 
 // The tunnel: a long tube of panels with hexagonal rings every 100 units and
 // glowing rails, flown through by two cameras, lit by a flare that leads them.
-SceneSpec Tunnel()
+SceneDef Tunnel()
 {
-    SceneSpec s = Looping({0.0f, 0.0f, 0.0f}, {0.05f, 0.05f, 0.05f});
+    SceneDef s = Looping({0.0f, 0.0f, 0.0f}, {0.05f, 0.05f, 0.05f});
     s.materials = {Textured("Paneles", "DATA\\texturas\\paneles.jpg", 1), Glow("Neon", {0.2f, 0.9f, 1.0f}),
                    Glow("Ambar", {1.0f, 0.5f, 0.1f}), Chrome("Cromo", {0.9f, 0.8f, 1.0f})};
     const float length = 1400;
@@ -192,7 +192,7 @@ SceneSpec Tunnel()
     s.objects.push_back({"Cristales", shards, 3});
     // Both flights cover 600 units a loop: the tube repeats every 100, so the loop's
     // jump back is not seen, and the fog hides the far end.
-    CameraSpec flight{"Vuelo", Track([](float t) {
+    CameraDef flight{"Vuelo", Track([](float t) {
                           float a = kTwoPi * t;
                           return Vec3{8 * std::sin(2 * a), 600 * t, 6 * std::sin(3 * a)};
                       }),
@@ -201,7 +201,7 @@ SceneSpec Tunnel()
                           return Vec3{14 * std::sin(2 * a + 0.5f), 600 * t + 150, 8 * std::sin(3 * a + 0.5f)};
                       }),
                       1.1f, {}};
-    CameraSpec spiral{"Espiral", Track([](float t) {
+    CameraDef spiral{"Espiral", Track([](float t) {
                           float a = 4 * kTwoPi * t;
                           return Vec3{26 * std::cos(a), 600 * t, 26 * std::sin(a)};
                       }),
@@ -220,9 +220,9 @@ SceneSpec Tunnel()
 
 // The city at night: towers on a neon grid around a twisting spire under a
 // spinning chrome ring; drawn over the sky layer, so it does not clear.
-SceneSpec City()
+SceneDef City()
 {
-    SceneSpec s = Looping({0, 0, 0}, {0.1f, 0.1f, 0.1f});
+    SceneDef s = Looping({0, 0, 0}, {0.1f, 0.1f, 0.1f});
     s.materials = {Textured("Rejilla", "DATA\\texturas\\rejilla.jpg", 10), Textured("Torres", "DATA\\texturas\\paneles.jpg", 1, {0.7f, 0.75f, 0.9f}),
                    Textured("Aguja", "DATA\\texturas\\marmol.jpg", 1, {1.0f, 0.9f, 1.0f}), Chrome("Cromo", {1.0f, 0.85f, 0.6f})};
     s.objects.push_back({"Suelo", Plane(400, 20, 0, 1), 0});
@@ -239,12 +239,12 @@ SceneSpec City()
     s.objects.push_back({"Torres", towers, 1});
     s.objects.push_back({"Aguja", Box({-14, -14, 0}, {14, 14, 190}, 12), 2});
     s.objects.push_back({"Anillo", Moved(Torus(60, 6, 64, 16), {0, 0, 230}), 3});
-    CameraSpec crane{"Grua", Track([](float t) {
+    CameraDef crane{"Grua", Track([](float t) {
                          float a = kTwoPi * t + 0.6f;
                          return Vec3{300 * std::cos(a), 300 * std::sin(a), 160 + 90 * std::sin(a * 2)};
                      }),
                      Track([](float t) { return Vec3{0, 0, 120 + 40 * std::sin(kTwoPi * t)}; }), 0.95f, {}};
-    CameraSpec street{"Calle", Track([](float t) {
+    CameraDef street{"Calle", Track([](float t) {
                           float a = kTwoPi * t;
                           return Vec3{105 * std::cos(a), 105 * std::sin(a), 22 + 10 * std::sin(3 * a)};
                       }),
