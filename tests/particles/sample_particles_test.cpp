@@ -1,5 +1,6 @@
-// The sample production's particle systems: the committed files are what
-// their generator writes, and each loads whole with its image.
+// The sample production's particle systems: the build's files are what the
+// particle tool makes of their descriptions, and each loads whole with its
+// images.
 #include "particle_fixtures.h"
 
 #include "support/test_demo.h"
@@ -7,35 +8,44 @@
 #include <memory>
 #include <set>
 
-TEST(SampleParticles, CommittedFilesAreWhatTheGeneratorWrites)
+namespace {
+const char* const kSampleSystems[] = {"helice", "halo", "corona", "columnas", "nieve"};
+
+std::string SystemFile(const char* system) { return std::string("data/particulas/") + system + ".bin"; }
+}  // namespace
+
+TEST(SampleParticles, BuiltFilesAreWhatTheToolMakesOfTheDescriptions)
 {
     TempDir out("sample_particles");
-    std::string err;
-    ASSERT_EQ(RunCommand("'" + std::string(TESMAR_BINARY_DIR) + "/make_sample_particles' '" + out.Path() + "'",
-                         out.Path(), &err),
-              0)
-        << err;
-    for (const char* file : {"data/particulas/espiral.par", "data/particulas/anillo.par", "data/particulas/humo.par",
-                             "data/particulas/lluvia.par", "data/texturas/chispa.tga", "data/texturas/gota.tga"}) {
-        std::string written = ReadFileBytes(out.File(file));
-        EXPECT_FALSE(written.empty()) << file;
-        EXPECT_EQ(written, ReadFileBytes(SourcePath(std::string("sample/") + file))) << file;
+    for (const char* system : kSampleSystems) {
+        std::string err;
+        ASSERT_EQ(RunCommand("env ASAN_OPTIONS=detect_leaks=0 '" + std::string(TESMAR_BINARY_DIR) +
+                                 "/tesmar-particles' '" + SourcePath("sample/src/particulas/") + system + ".txt' out.bin",
+                             out.Path(), &err),
+                  0)
+            << system << ": " << err;
+        std::string written = ReadFileBytes(out.File("out.bin"));
+        EXPECT_FALSE(written.empty()) << system;
+        EXPECT_EQ(written, ReadFileBytes(SourcePath("sample/" + SystemFile(system)))) << system;
     }
 }
 
-TEST(SampleParticles, EachEmitterKindLoadsWholeWithItsImage)
+TEST(SampleParticles, EveryEmitterKindLoadsWholeWithItsImages)
 {
     TestDisplay();
     InFolder in(SourcePath("sample"));
     std::set<uint32_t> kinds;
-    for (const char* file : {"data\\particulas\\espiral.par", "data\\particulas\\anillo.par",
-                             "data\\particulas\\humo.par", "data\\particulas\\lluvia.par"}) {
+    for (const char* system : kSampleSystems) {
+        const std::string file = SystemFile(system);
         StderrCapture err;
-        std::unique_ptr<ParticleSystem> s(ParticleSystem::Load(file, "s"));
+        std::unique_ptr<ParticleSystem> s(ParticleSystem::Load(file.c_str(), "s"));
         EXPECT_EQ(err.Text(), "") << file;
         EXPECT_GT(s->particleCount, 0u) << file;
-        ASSERT_EQ(s->textureCount, 1u) << file;
-        EXPECT_NE(s->textures[0], 0u) << file;
+        ASSERT_GE(s->textureCount, 1u) << file;
+        for (uint32_t i = 0; i < s->textureCount; ++i)
+            EXPECT_NE(s->textures[i], 0u) << file << " image " << i;
+        for (uint32_t i = 0; i < s->particleCount; ++i)
+            ASSERT_LT(s->particles[i].textureIndex, s->textureCount) << file << " particle " << i;
         kinds.insert(s->kind);
         s->Release();
     }
