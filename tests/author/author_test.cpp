@@ -67,10 +67,34 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-// A copy of the sample production the test may edit.
+// The events of the sample's first 9 seconds (its scene, layers and
+// particle systems moving), with two runs of the motion blur and a stop.
+const char* const kBlurAndStop =
+    "2.0 DEMO demo FX_BLUR 1\n"
+    "3.5 DEMO demo FX_BLUR 0\n"
+    "4.0 DEMO demo FX_BLUR 1\n"
+    "4.5 DEMO demo FX_BLUR 0\n"
+    "9.0 DEMO demo FX_STOP\n";
+
+// A copy of the sample production the test may edit, its script cut to the
+// first 9 seconds (captures of later frames take long to make).
 struct SampleCopy {
     TempDir dir{"author"};
-    SampleCopy() { fs::copy(SourcePath("sample"), dir.Path(), fs::copy_options::recursive); }
+    std::string script;  // as written
+    SampleCopy()
+    {
+        fs::copy(SourcePath("sample"), dir.Path(), fs::copy_options::recursive);
+        std::string all = ReadFileBytes(Script());
+        for (size_t at = 0; at < all.size();) {
+            size_t end = all.find('\n', at);
+            std::string line = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? all.size() : end + 1;
+            if (!line.empty() && atof(line.c_str()) < 9.0 && line.find("DEMO") == std::string::npos)
+                script += line + "\n";
+        }
+        script += kBlurAndStop;
+        dir.Write("data/script.txt", script);
+    }
     std::string Script() const { return dir.File("data/script.txt"); }
 };
 
@@ -203,56 +227,61 @@ TEST(Author, CommandLine)
     EXPECT_EQ(RunCommand(tool + " -C sub", dir.Path(), &err), 3) << err;
 }
 
-// Seeks while paused land exactly on frames: from 0, Up is 10 s, Right 1 s.
+// Seeks while paused land exactly on frames: from 0, Right is 1 s, Up 10 s.
 TEST(Author, SeeksShowTheCapturedFrameForwardAndBack)
 {
     SampleCopy sample;
-    // 10 s and 9.5 s: blur off; 19.5 s: the frame in which FX_STOP fires,
-    // where a seek past the end lands.
-    const Picture at10 = CaptureFrame(sample.dir.Path(), "10");
-    const Picture at9_5 = CaptureFrame(sample.dir.Path(), "9.5");
-    const Picture atStop = CaptureFrame(sample.dir.Path(), "19.5");
-    ASSERT_NE(MaxDifference(at10, at9_5), 0);
+    // 6 s and 8 s: blur off; 9 s: the frame in which FX_STOP fires, where a
+    // seek past the end lands.
+    const Picture at6 = CaptureFrame(sample.dir.Path(), "6");
+    const Picture at8 = CaptureFrame(sample.dir.Path(), "8");
+    const Picture atStop = CaptureFrame(sample.dir.Path(), "9");
+    ASSERT_NE(MaxDifference(at6, at8), 0);
+    ASSERT_NE(MaxDifference(at8, atStop), 0);
 
     AuthorRun run(sample.dir.Path(), {"--paused"});
     ASSERT_TRUE(run.Open()) << run.Err();
-    run.Key("Up");
-    EXPECT_EQ(MaxDifference(run.WaitFor(at10, 0), at10), 0) << "forward to 10 s";
-    run.Key("Up");
-    run.Key("Up");
+    for (int i = 0; i < 6; ++i)
+        run.Key("Right");
+    EXPECT_EQ(MaxDifference(run.WaitFor(at6, 0), at6), 0) << "forward to 6 s";
+    run.Key("Up");  // 16 s
     EXPECT_EQ(MaxDifference(run.WaitFor(atStop, 0), atStop), 0) << "past the end: the stop frame";
-    run.Key("Down");  // 9.5 s, back from later
-    EXPECT_EQ(MaxDifference(run.WaitFor(at9_5, 0), at9_5), 0) << "back to 9.5 s";
+    run.Key("Left");  // 8 s, back from later
+    EXPECT_EQ(MaxDifference(run.WaitFor(at8, 0), at8), 0) << "back to 8 s";
     EXPECT_EQ(run.Stop(), 0);
 }
 
-// The blur's trail comes from the pictures before: within 2 levels. At 7.25 s
-// the blur has been on for 15 frames after being off since 6.5 s, so the
-// picture still holds a fifth of a percent ... of what it made before 6.5 s.
+// The blur's trail comes from the pictures before: within 2 levels. At 4.25 s
+// the blur has been on for 15 frames after being off since 3.5 s, so the
+// picture still holds something of every frame of the run before.
 TEST(Author, StartAndSeekWithTheBlurOnMatchTheCapture)
 {
     SampleCopy sample;
-    const Picture at7_25 = CaptureFrame(sample.dir.Path(), "7.25");
-    const Picture at13 = CaptureFrame(sample.dir.Path(), "13");
+    const Picture at4_25 = CaptureFrame(sample.dir.Path(), "4.25");
+    const Picture at3 = CaptureFrame(sample.dir.Path(), "3");
 
-    AuthorRun run(sample.dir.Path(), {"--start", "7.25", "--paused"});
+    AuthorRun run(sample.dir.Path(), {"--start", "4.25", "--paused"});
     ASSERT_TRUE(run.Open()) << run.Err();
-    const Picture started = run.WaitFor(at7_25, 2);
-    int d = MaxDifference(started, at7_25);
-    EXPECT_TRUE(d >= 0 && d <= 2) << "--start 7.25: " << d;
-    run.Key("Up");  // 17.25
-    run.Key("Down");  // 7.25 again, by a seek
-    run.Key("Right");
-    run.Key("Left");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Picture sought = run.Settled();
-    EXPECT_EQ(MaxDifference(sought, started), 0) << "a seek to 7.25 s shows what --start 7.25 showed";
+    const Picture started = run.WaitFor(at4_25, 2);
+    int d = MaxDifference(started, at4_25);
+    EXPECT_TRUE(d >= 0 && d <= 2) << "--start 4.25: " << d;
+    run.Key("Up");    // 14.25: the stop frame at 9
+    run.Key("Down");  // back to 0
     run.Key("Home");
-    for (int i = 0; i < 13; ++i)
-        run.Key("Right");
-    d = MaxDifference(run.WaitFor(at13, 2), at13);
-    EXPECT_TRUE(d >= 0 && d <= 2) << "13 s: " << d;
+    run.Key("Right");
+    run.Key("Right");
+    run.Key("Right");
+    d = MaxDifference(run.WaitFor(at3, 2), at3);
+    EXPECT_TRUE(d >= 0 && d <= 2) << "3 s: " << d;
     EXPECT_EQ(run.Stop(), 0);
+
+    // A seek to 4.25 s shows what --start 4.25 showed.
+    AuthorRun again(sample.dir.Path(), {"--start", "3.25", "--paused"});
+    ASSERT_TRUE(again.Open()) << again.Err();
+    again.Key("Right");
+    const Picture sought = again.WaitFor(started, 0);
+    EXPECT_EQ(MaxDifference(sought, started), 0);
+    EXPECT_EQ(again.Stop(), 0);
 }
 
 // Saving the script while paused shows the edit; a broken line keeps the
@@ -261,15 +290,15 @@ TEST(Author, StartAndSeekWithTheBlurOnMatchTheCapture)
 TEST(Author, ASavedScriptShowsAtOnceAndABrokenOneIsRefused)
 {
     SampleCopy sample;
-    const std::string original = ReadFileBytes(sample.Script());
-    const std::string edited = original + "9.0 SCENE intro FX_HIDE\n";
+    const std::string original = sample.script;
+    const std::string edited = original + "6.0 SCENE plaza FX_HIDE\n";
     sample.dir.Write("data/script.txt", edited);
-    const Picture hidden = CaptureFrame(sample.dir.Path(), "9.5");
+    const Picture hidden = CaptureFrame(sample.dir.Path(), "6.5");
     sample.dir.Write("data/script.txt", original);
-    const Picture shown = CaptureFrame(sample.dir.Path(), "9.5");
+    const Picture shown = CaptureFrame(sample.dir.Path(), "6.5");
     ASSERT_GT(MaxDifference(hidden, shown), 0);
 
-    AuthorRun run(sample.dir.Path(), {"--start", "9.5", "--paused"});
+    AuthorRun run(sample.dir.Path(), {"--start", "6.5", "--paused"});
     ASSERT_TRUE(run.Open()) << run.Err();
     ASSERT_EQ(MaxDifference(run.WaitFor(shown, 0), shown), 0);
     const auto saved = std::chrono::steady_clock::now();
@@ -283,11 +312,11 @@ TEST(Author, ASavedScriptShowsAtOnceAndABrokenOneIsRefused)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Picture withDisplay = run.Settled();
     // Line 3 names an effect that does not exist; the scene shown again at
-    // 9.1 s would change the picture if the script were taken.
+    // 6.1 s would change the picture if the script were taken.
     std::string broken = edited;
     size_t third = broken.find('\n', broken.find('\n') + 1) + 1;
-    broken.insert(third, "4.0 SCENE intro FX_NOPE\n");
-    broken += "9.1 SCENE intro FX_SHOW\n";
+    broken.insert(third, "4.0 SCENE plaza FX_NOPE\n");
+    broken += "6.1 SCENE plaza FX_SHOW\n";
     sample.dir.Write("data/script.new", broken);
     fs::rename(sample.dir.File("data/script.new"), sample.Script());  // as editors save
     EXPECT_TRUE(WaitUntil([&] { return run.Err().find("data/script.txt:3: ") != std::string::npos; }, 20000))
@@ -306,10 +335,10 @@ TEST(Author, ASavedScriptShowsAtOnceAndABrokenOneIsRefused)
 TEST(Author, HShowsAndHidesTheTimeDisplay)
 {
     SampleCopy sample;
-    AuthorRun run(sample.dir.Path(), {"--start", "3", "--paused"});
+    const Picture plain = CaptureFrame(sample.dir.Path(), "6");
+    AuthorRun run(sample.dir.Path(), {"--start", "6", "--paused"});
     ASSERT_TRUE(run.Open()) << run.Err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Picture plain = run.Settled();
+    ASSERT_EQ(MaxDifference(run.WaitFor(plain, 0), plain), 0);
     run.Key("h");
     Picture shown;
     ASSERT_TRUE(WaitUntil([&] { return MaxDifference(shown = run.Read(), plain) > 0; }, 20000));
