@@ -4,7 +4,8 @@
 // command table into a Demo without a display. The lines that load GL
 // resources end the program there (their display check); LOAD SOUND and
 // LOAD SCRIPT load the files they name, from the sample production, which
-// is the working directory.
+// is the working directory; the music is decoded but opens no device.
+#include "audio/music.h"
 #include "config/config.h"
 #include "config/config_line.h"
 #include "core/demo.h"
@@ -18,6 +19,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    Music::SetOutputDisabled(true);  // decoded as always, played to no device
     std::string sample = fuzz::SourceDir() + "/sample";
     if (chdir(sample.c_str()) != 0)
         return 1;

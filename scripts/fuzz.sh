@@ -6,6 +6,8 @@
 #   FUZZ_SECONDS=3600 scripts/fuzz.sh ase_reader
 #                                       one target for an hour (any seed, FUZZ_SEED)
 #   FUZZ_WORKERS=2 ...                  that many processes per target
+#   FUZZ_FRESH=1 ...                    from the seeds alone, into an emptied
+#                                       corpus (the short runs of scripts/test.sh)
 #
 # Targets: ase_reader, event_script, config_script. Each starts from the
 # project's fixtures and the sample production (read only, never written)
@@ -54,6 +56,10 @@ export SDL_AUDIODRIVER=dummy
 status=0
 for t in $targets; do
     corpus=$root/build-fuzz/corpus/$t
+    if [ "${FUZZ_FRESH:-0}" = 1 ]; then
+        corpus=$root/build-fuzz/fresh/$t
+        rm -rf "$corpus"
+    fi
     findings=$root/build-fuzz/findings/$t
     mkdir -p "$corpus" "$findings"
     # Single files of seeds go in through a folder of links.
