@@ -2,6 +2,7 @@
 // production exactly as the player does, but never waits on a message box):
 // what the user sees is the exit status and what stderr says.
 #include "support/production.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ std::string Garbage(size_t n)
     return s;
 }
 
+const char* const kMusicRefused = "No se pudo cargar el fichero de musica.";
+
 struct BadInput {
     const char* what;
     std::function<void(const TempDir&)> damage;  // applied to a sound production
@@ -64,6 +67,17 @@ void MakeDirectory(const TempDir& dir, const std::string& file)
 {
     fs::remove_all(dir.File(file));
     fs::create_directories(dir.File(file));
+}
+
+// The scene's material shows data/texturas/mapa.pbm, written as `image` (or
+// made a directory when `image` is null).
+void WithTexture(const TempDir& dir, const std::string* image)
+{
+    Replace(dir, "data/escenas/quad.ase", TexturedQuad());
+    if (image)
+        dir.Write("data/texturas/mapa.pbm", *image);
+    else
+        MakeDirectory(dir, "data/texturas/mapa.pbm");
 }
 
 const std::string kOggHeaderOnly = [] {
@@ -117,38 +131,20 @@ const BadInput kBadInputs[] = {
     {"an empty script", [](const TempDir& d) { Replace(d, "data/script.txt", ""); }, 0, ""},
     {"binary garbage as the script", [](const TempDir& d) { Replace(d, "data/script.txt", Garbage(30000)); }, 0, ""},
     {"the music file is a directory", [](const TempDir& d) { MakeDirectory(d, "data/musica/tema.ogg"); }, 0,
-     "No se pudo cargar el fichero de musica."},
+     kMusicRefused},
     {"an empty music file", [](const TempDir& d) { Replace(d, "data/musica/tema.ogg", ""); }, 0,
-     "No se pudo cargar el fichero de musica."},
+     kMusicRefused},
     {"binary garbage as the music", [](const TempDir& d) { Replace(d, "data/musica/tema.ogg", Garbage(5000)); }, 0,
-     "No se pudo cargar el fichero de musica."},
+     kMusicRefused},
     {"an Ogg file of its identification header alone",
      [](const TempDir& d) { Replace(d, "data/musica/tema.ogg", kOggHeaderOnly); }, 0,
-     "No se pudo cargar el fichero de musica."},
-    {"a texture of 1 x 1",
-     [](const TempDir& d) {
-         Replace(d, "data/escenas/quad.ase", TexturedQuad());
-         d.Write("data/texturas/mapa.pbm", Bitmap(1, 1));
-     },
+     kMusicRefused},
+    {"a texture of 1 x 1", [](const TempDir& d) { std::string i = Bitmap(1, 1); WithTexture(d, &i); }, 0, ""},
+    {"a texture of 8192 x 8192", [](const TempDir& d) { std::string i = Bitmap(8192, 8192); WithTexture(d, &i); },
      0, ""},
-    {"a texture of 8192 x 8192",
-     [](const TempDir& d) {
-         Replace(d, "data/escenas/quad.ase", TexturedQuad());
-         d.Write("data/texturas/mapa.pbm", Bitmap(8192, 8192));
-     },
+    {"a texture that is binary garbage", [](const TempDir& d) { std::string i = Garbage(3000); WithTexture(d, &i); },
      0, ""},
-    {"a texture that is binary garbage",
-     [](const TempDir& d) {
-         Replace(d, "data/escenas/quad.ase", TexturedQuad());
-         d.Write("data/texturas/mapa.pbm", Garbage(3000));
-     },
-     0, ""},
-    {"a texture that is a directory",
-     [](const TempDir& d) {
-         Replace(d, "data/escenas/quad.ase", TexturedQuad());
-         MakeDirectory(d, "data/texturas/mapa.pbm");
-     },
-     0, ""},
+    {"a texture that is a directory", [](const TempDir& d) { WithTexture(d, nullptr); }, 0, ""},
 };
 
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};
@@ -160,10 +156,8 @@ TEST_P(BadInputTest, EndsAsDocumented)
     dir.Write("preconfig.txt", kConfig);
     dir.Write("data/escenas/quad.ase", kQuadSceneAse);
     dir.Write("data/script.txt", kScript);
-    dir.Write("data/musica/tema.ogg", "");
-    fs::remove(dir.File("data/musica/tema.ogg"));
-    // A real Ogg file is not needed for the cases that keep the music: a
-    // missing file is refused like any other undecodable one.
+    // The music is a WAV under an Ogg name: the decoder goes by the contents.
+    ASSERT_TRUE(WriteToneWav(dir.File("data/musica/tema.ogg"), 22050, 1, 0.5, 440, 0.5));
     c.damage(dir);
     std::string err;
     std::string out = dir.File("../" + fs::path(dir.Path()).filename().string() + "-frames");
@@ -173,6 +167,9 @@ TEST_P(BadInputTest, EndsAsDocumented)
     fs::remove_all(out);
     EXPECT_EQ(status, c.status) << err;
     EXPECT_NE(err.find(c.stderrHas), std::string::npos) << err;
+    if (std::string(c.stderrHas) != kMusicRefused && c.status == 0) {
+        EXPECT_EQ(err.find(kMusicRefused), std::string::npos) << err;
+    }
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
 }
