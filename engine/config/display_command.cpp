@@ -2,6 +2,7 @@
 #include "config/commands.h"
 #include "config/config_line.h"
 #include "core/demo.h"
+#include "layers/font.h"
 #include "platform/display.h"
 #include "platform/exit.h"
 #include "platform/gl_extensions.h"
@@ -31,8 +32,9 @@ void RunDisplayCommand(Demo& demo, const ConfigLine& cl)
     demo.display->Open(width, height, bpp, fullscreen);
     LogLine("-> La inicializacion grafica fue correcta.\n");
     LogLine("-> Inicializando fuentes.\n");
-    // The bitmap font is built here once it lands (a second DISPLAY deletes
-    // the first font's display lists before building it again).
+    // A second DISPLAY gives the first font's display lists back first.
+    Font::Delete(*demo.display);
+    Font::Build(*demo.display);
     SetWindowInitialState(*demo.display);
     if (!InitGLExtensions()) {
         LogLine("Error al inicializar las extensiones GL\n");

@@ -2,15 +2,22 @@
 #include "config/commands.h"
 #include "config/config_line.h"
 #include "core/demo.h"
+#include "particles/particle_system.h"
 
 void RunLoadParticles(Demo& demo, const ConfigLine& cl)
 {
     if (RegistryFull(demo.particleSystemCount, MAX_PARTICLE_SYSTEMS, "particle systems", cl.object))
         return;
-    // Recognised; takes effect when the particle systems land.
+    // A file that cannot be read whole still gives a registered system (with
+    // what the file backs), so the events naming it stay harmless.
+    demo.particleSystems[demo.particleSystemCount++] = ParticleSystem::Load(cl.Arg(1), cl.Arg(2));
 }
 
 void RunSetParticles(Demo& demo, const ConfigLine& cl)
 {
-    // Recognised; takes effect when the particle systems land.
+    ParticleSystem* system = demo.FindParticleSystem(cl.Arg(1));
+    if (!system)
+        return;
+    if (IsKeyword(cl.Arg(2), "ESCENA"))
+        system->scene = demo.FindScene(cl.Arg(3));  // null when no scene has that name
 }

@@ -2,8 +2,12 @@
 
 #include "audio/music.h"
 #include "core/dispatch.h"
+#include "layers/font.h"
+#include "layers/layers.h"
+#include "particles/particles.h"
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/pbuffer.h"
 #include "render/gl_context.h"
 #include "scene/scene_files.h"
 #include "timeline/event_script.h"
@@ -45,8 +49,13 @@ void Demo::LogBanner()
 
 void Demo::FinishLoading()
 {
-    // The blur buffer "PBUFFER" and its layer "LPBUFFER" are created here,
-    // before the environment maps, once off-screen buffers exist.
+    CreateBlurBuffer();
+    // Texture generation belongs to a context: every buffer's, then the window's.
+    for (uint32_t i = 0; i < pbufferCount; ++i) {
+        pbuffers[i]->MakeCurrent();
+        SetupEnvironmentMaps();
+        pbuffers[i]->window.MakeCurrent();
+    }
     SetupEnvironmentMaps();
 }
 
@@ -56,12 +65,7 @@ void Demo::StartClocks()
     timer.Start();  // last, so loading never counts against the timeline
 }
 
-void Demo::SetupEnvironmentMaps()
-{
-    // The window's context; each off-screen buffer's context gets the same
-    // pass once off-screen buffers exist.
-    ::SetupEnvironmentMaps(scenes, sceneCount);
-}
+void Demo::SetupEnvironmentMaps() { ::SetupEnvironmentMaps(scenes, sceneCount); }
 
 void Demo::StartMusic()
 {
@@ -103,7 +107,8 @@ void Demo::Shutdown()
         music->Release();
 
     LogLine("-> Liberando fuentes: ");
-    // The font's display lists are deleted here once the bitmap font lands.
+    if (display)
+        Font::Delete(*display);
     LogLine("[OK]\n");
 
     LogLine("-> Liberando Escenas: ");
@@ -114,16 +119,20 @@ void Demo::Shutdown()
     sceneCount = 0;
     LogLine("[OK]\n");
 
-    // Layers, particle systems and off-screen buffers: their registries are
-    // filled only by the subsystems that own them.
     LogLine("-> Liberando Layers2D: ");
+    DestroyLayers(layers, layerCount);
     layerCount = 0;
     LogLine("[OK]\n");
+
     LogLine("-> Liberando Particulas: ");
+    for (uint32_t i = 0; i < particleSystemCount; ++i) {
+        ReleaseParticleSystem(particleSystems[i]);
+        particleSystems[i] = nullptr;
+    }
     particleSystemCount = 0;
     LogLine("[OK]\n");
     LogLine("-> Liberando PBuffers: ");
-    pbufferCount = 0;
+    ReleasePBuffers();
     LogLine("[OK]\n");
 
     if (music) {

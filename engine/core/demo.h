@@ -67,8 +67,16 @@ public:
     Layer2D* FindLayer(const char* name) const;
     PBuffer* FindPBuffer(const char* name) const;
     ParticleSystem* FindParticleSystem(const char* name) const;
-    // Sphere-map texture generation for the scenes' maps, in every context.
+    // Sphere-map texture generation for the scenes' maps, in the current context.
     void SetupEnvironmentMaps();
+
+    // Off-screen buffers: a new one appended to the registry and created,
+    // its context sharing lists and textures with the window's (null when
+    // the registry is full); the blur buffer "PBUFFER" (512 x 512) with its
+    // texture and layer "LPBUFFER"; all of them destroyed.
+    PBuffer* AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name);
+    void CreateBlurBuffer();
+    void ReleasePBuffers();
 
     // Frame composition.
     void DrawFrame();

@@ -5,6 +5,8 @@
 
 #include "audio/music.h"
 #include "core/demo.h"
+#include "layers/layers.h"
+#include "particles/particles.h"
 #include "render/render.h"
 #include "scene/scene.h"
 #include "timeline/event_script.h"
@@ -46,13 +48,12 @@ bool Fire(Demo& demo, const ScriptEvent& e)
             FireSceneEvent(*scene, e);
         break;
     case TARGET_LAYER:
-        // FX_SHOW, FX_HIDE, FX_RESIZE and FX_RESET_ANIM act on the layer
-        // Demo::FindLayer finds, once 2D layers are part of the engine.
+        if (Layer2D* layer = demo.FindLayer(e.targetName))
+            FireLayerEvent(*layer, e);
         break;
     case TARGET_PARTICLE:
-        // FX_SHOW and FX_HIDE act on the particle system
-        // Demo::FindParticleSystem finds, once particle systems are part of
-        // the engine.
+        if (ParticleSystem* system = demo.FindParticleSystem(e.targetName))
+            FireParticleEvent(*system, e);
         break;
     default:
         break;
@@ -102,7 +103,6 @@ int DispatchEvents(Demo& demo)
     }
 
     UpdateScenes(demo.scenes, demo.sceneCount);
-    // The active particle systems move here, in registry order, once
-    // particle systems are part of the engine.
+    UpdateParticleSystems(demo.particleSystems, demo.particleSystemCount);
     return 1;
 }

@@ -2,24 +2,23 @@
 // overlays, with the blur pass around the middle of the frame. Each pass is
 // one call into the subsystem that draws it.
 #include "core/demo.h"
+#include "layers/layer2d.h"
+#include "layers/layers.h"
+#include "particles/particles.h"
 #include "platform/display.h"
+#include "platform/pbuffer.h"
 #include "render/render.h"
 
 #include <GL/gl.h>
 
 namespace {
 
-// Which layers a layer pass draws, by alpha function: 99 before the scenes,
-// 7 after everything, any other value in the main pass.
-enum class LayerPass { Background, Main, Overlay };
-
 // The visible layers of one pass, in registry order (DrawAnimated when
-// animated, else Draw). 2D layers are drawn here once they exist.
-void DrawLayerPass(Demo& demo, LayerPass pass) {}
+// animated, else Draw).
+void DrawLayerPass(Demo& demo, LayerPass pass) { DrawLayers(demo.layers, demo.layerCount, pass); }
 
-// The active particle systems in registry order. Drawn here once particle
-// systems exist.
-void DrawParticlePass(Demo& demo) {}
+// The active particle systems in registry order.
+void DrawParticlePass(Demo& demo) { DrawParticleSystems(demo.particleSystems, demo.particleSystemCount); }
 
 // The blur pass needs both the buffer "PBUFFER" and its layer "LPBUFFER"; a
 // frame that finds either missing draws without blur.
@@ -46,15 +45,26 @@ void ClearTarget()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// Makes the blur buffer the render target. Switched here once off-screen
-// buffers exist.
-void MakeBlurBufferCurrent(BlurPass& blur) {}
+// Makes the blur buffer the render target.
+void MakeBlurBufferCurrent(BlurPass& blur) { blur.buffer->MakeCurrent(); }
 
 // Lays the previous blurred picture over the buffer (alpha function 6, alpha
 // 0.8), copies the buffer into the texture of "LPBUFFER", makes the window
 // current again and draws the layer over the whole window (alpha function 0,
-// alpha 1.0). Filled in once off-screen buffers and layers exist.
-void FinishBlurPass(Demo& demo, BlurPass& blur) {}
+// alpha 1.0). The texture carries the picture on to the next blurred frame.
+void FinishBlurPass(Demo& demo, BlurPass& blur)
+{
+    demo.display->Ortho2D();
+    blur.layer->SetAlphaFunc(6);
+    blur.layer->SetAlpha(0.8f);
+    blur.layer->Draw();
+    blur.buffer->CopyToTexture("LPBUFFER");
+    blur.buffer->window.MakeCurrent();
+    demo.display->Ortho2D();
+    blur.layer->SetAlphaFunc(0);
+    blur.layer->SetAlpha(1.0f);
+    blur.layer->Draw();
+}
 
 }  // namespace
 

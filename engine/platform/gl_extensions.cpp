@@ -46,10 +46,13 @@ bool InitGLExtensions()
         return padded.find(std::string(" ") + name + " ") != std::string::npos;
     };
     auto resolved = [](const char* name) { return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)) != nullptr; };
-    bool pbuffer = (glx13 && resolved("glXCreatePbuffer") && resolved("glXDestroyPbuffer")) || hasGlx("GLX_SGIX_pbuffer");
-    bool fbconfig = (glx13 && resolved("glXChooseFBConfig") && resolved("glXCreateNewContext") &&
-                     resolved("glXMakeContextCurrent")) ||
-                    hasGlx("GLX_SGIX_fbconfig");
+    // The off-screen buffers call the GLX 1.3 entry points; the client
+    // library serves them over the SGIX requests on an older server.
+    bool calls = resolved("glXChooseFBConfig") && resolved("glXGetFBConfigAttrib") && resolved("glXCreatePbuffer") &&
+                 resolved("glXDestroyPbuffer") && resolved("glXQueryDrawable") && resolved("glXCreateNewContext") &&
+                 resolved("glXQueryContext") && resolved("glXMakeContextCurrent");
+    bool pbuffer = calls && (glx13 || hasGlx("GLX_SGIX_pbuffer"));
+    bool fbconfig = calls && (glx13 || hasGlx("GLX_SGIX_fbconfig"));
     Require(pbuffer, "GLX_pbuffer");
     Require(fbconfig, "GLX_fbconfig");
     return missing.empty();

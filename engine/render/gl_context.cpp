@@ -5,6 +5,7 @@
 #include "scene/scene.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 void SetWindowInitialState(Display& display)
 {
@@ -22,6 +23,21 @@ void SetWindowInitialState(Display& display)
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     display.Perspective();
+}
+
+void SetPBufferInitialState(int width, int height)
+{
+    glClearColor(0, 0, 0, 0.5f);
+    glClearDepth(1000000.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(70.0, double(width) / double(height), 1.0, 5000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(0, 0, width, height);
 }
 
 void SetupEnvironmentMaps(Scene* const* scenes, uint32_t sceneCount)

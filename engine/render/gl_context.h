@@ -13,8 +13,11 @@ class Scene;
 // and the 3D projection.
 void SetWindowInitialState(Display& display);
 
-// The off-screen buffers' contexts start from a state of their own, set where
-// each buffer is created; it differs from the window's and stays different.
+// An off-screen buffer's context, current right after the buffer is made, of
+// width x height pixels: a state of its own, not the window's (and it stays
+// different): cleared to black with alpha 0.5, depth test with GL_LEQUAL,
+// smooth shading, a 70 degree perspective out to 5000 and the full viewport.
+void SetPBufferInitialState(int width, int height);
 
 // Sphere-map texture generation for every map of every scene marked for it,
 // in the context current when called (each context keeps its own texture

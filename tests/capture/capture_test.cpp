@@ -1,5 +1,6 @@
 // tesmar-capture end to end: a small production (one scene with a camera
 // track and a spinning object, a generated WAV, a script) captured to files.
+#include "support/png_frame.h"
 #include "support/production.h"
 #include "support/sound_files.h"
 #include "support/test_support.h"
@@ -91,39 +92,6 @@ std::vector<std::string> FrameNames(uint64_t first, uint64_t last)
         names.push_back(name);
     }
     return names;
-}
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;  // bottom-up rows
-    Pixel At(int x, int y) const
-    {
-        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
-        return {p[0], p[1], p[2], 255};
-    }
-};
-
-Image LoadPng(const std::string& path)
-{
-    Image image;
-    FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, path.c_str(), PNG_DEFAULT);
-    if (!bitmap)
-        return image;
-    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
-    image.width = int(FreeImage_GetWidth(rgb));
-    image.height = int(FreeImage_GetHeight(rgb));
-    image.rgb.resize(size_t(image.width) * image.height * 3);
-    for (int y = 0; y < image.height; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(rgb, y);
-        for (int x = 0; x < image.width; ++x) {
-            image.rgb[(size_t(y) * image.width + x) * 3 + 0] = line[x * 3 + FI_RGBA_RED];
-            image.rgb[(size_t(y) * image.width + x) * 3 + 1] = line[x * 3 + FI_RGBA_GREEN];
-            image.rgb[(size_t(y) * image.width + x) * 3 + 2] = line[x * 3 + FI_RGBA_BLUE];
-        }
-    }
-    FreeImage_Unload(rgb);
-    FreeImage_Unload(bitmap);
-    return image;
 }
 
 struct Wav {

@@ -2,6 +2,7 @@
 #include "config/config.h"
 
 #include "audio/music.h"
+#include "layers/layers.h"
 #include "scene/scene.h"
 #include "support/test_support.h"
 #include "timeline/event_script.h"
@@ -42,6 +43,9 @@ TestDemo::~TestDemo()
     }
     delete demo.eventScript;
     demo.eventScript = nullptr;
+    DestroyLayers(demo.layers, demo.layerCount);
+    demo.layerCount = 0;
+    demo.ReleasePBuffers();
     demo.display = nullptr;
 }
 

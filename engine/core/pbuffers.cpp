@@ -1,0 +1,55 @@
+// The Demo's off-screen buffers: creating one, and the blur buffer with its
+// texture and layer, made after the last configuration line.
+#include "core/demo.h"
+
+#include "layers/layer2d.h"
+#include "layers/layers.h"
+#include "platform/pbuffer.h"
+#include "render/gl_context.h"
+
+#include <GL/gl.h>
+
+PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name)
+{
+    if (pbufferCount >= MAX_PBUFFERS)
+        return nullptr;
+    PBuffer* buffer = new PBuffer(width, height, mode, name);
+    pbuffers[pbufferCount++] = buffer;
+    buffer->Create(true);
+    // The buffer's context gets its own initial state, at the size granted.
+    buffer->MakeCurrent();
+    SetPBufferInitialState(buffer->width, buffer->height);
+    buffer->window.MakeCurrent();
+    return buffer;
+}
+
+void Demo::CreateBlurBuffer()
+{
+    AddPBuffer(512, 512, PBUFFER_DEPTH, "PBUFFER");
+    PBuffer* buffer = FindPBuffer("PBUFFER");
+    if (!buffer)
+        return;
+    // Cleared once to opaque black before its first frame.
+    buffer->MakeCurrent();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    buffer->window.MakeCurrent();
+    buffer->AddTexture("LPBUFFER");
+
+    // The full-window layer that shows the texture; kind 4 loads no picture.
+    CreateLayer(layers, &layerCount, MAX_LAYERS, *display, "-", LAYER_PBUFFER, "LPBUFFER");
+    Layer2D* layer = FindLayer("LPBUFFER");
+    if (!layer)
+        return;
+    layer->texture.glName = FindPBuffer("PBUFFER")->FindTexture("LPBUFFER");
+    layer->texture.loaded = 1;
+}
+
+void Demo::ReleasePBuffers()
+{
+    for (uint32_t i = 0; i < pbufferCount; ++i) {
+        delete pbuffers[i];
+        pbuffers[i] = nullptr;
+    }
+    pbufferCount = 0;
+}

@@ -1,0 +1,81 @@
+// The layers' side of the hubs: creation into the registry, events, the
+// loading screen, the layer passes and the release.
+#include "layers/layers.h"
+
+#include "layers/layer2d.h"
+#include "platform/display.h"
+#include "timeline/script_event.h"
+
+Layer2D* CreateLayer(Layer2D** layers, uint32_t* count, uint32_t capacity, const Display& display,
+                     const char* fileName, int32_t kind, const char* name)
+{
+    if (*count >= capacity)
+        return nullptr;
+    Layer2D* layer = new Layer2D();
+    layer->SetName(name);
+    layer->ApplyPreset(kind, fileName, display);
+    layers[(*count)++] = layer;
+    return layer;
+}
+
+void FireLayerEvent(Layer2D& layer, const ScriptEvent& e)
+{
+    switch (e.fxCode) {
+    case FX_SHOW:
+        layer.SetVisible(true);
+        break;
+    case FX_HIDE:
+        layer.SetVisible(false);
+        break;
+    case FX_RESIZE:
+        if (e.HasParams(2))
+            layer.SetScale(e.params[0], e.params[1]);
+        break;
+    case FX_RESET_ANIM:
+        layer.ResetAnimations();
+        break;
+    default:
+        break;
+    }
+}
+
+void ShowLoadingScreen(const Layer2D& layer, Display& display)
+{
+    display.Ortho2D();
+    layer.Draw();
+    Display::SwapBuffers();
+}
+
+static bool InPass(int8_t alphaFunc, LayerPass pass)
+{
+    switch (pass) {
+    case LayerPass::Background:
+        return alphaFunc == ALPHA_FUNC_BACKGROUND;
+    case LayerPass::Overlay:
+        return alphaFunc == ALPHA_FUNC_OVERLAY;
+    case LayerPass::Main:
+        return alphaFunc != ALPHA_FUNC_BACKGROUND && alphaFunc != ALPHA_FUNC_OVERLAY;
+    }
+    return false;
+}
+
+void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        Layer2D* layer = layers[i];
+        if (!layer->visible || !InPass(layer->alphaFunc, pass))
+            continue;
+        if (layer->IsAnimated())
+            layer->DrawAnimated();
+        else
+            layer->Draw();
+    }
+}
+
+void DestroyLayers(Layer2D** layers, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        delete layers[i];
+        layers[i] = nullptr;
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// A particle system: a fixed set of textured quads whose whole initial state
+// comes from a particle file, moved once per frame by its emitter kind and
+// drawn as billboards (or as quads in the world's XY plane).
+#include <cstddef>
+#include <cstdint>
+
+class Scene;
+
+enum : uint32_t {
+    PARTICLE_MAX_TEXTURES = 10,
+    PARTICLE_NAME_FIELD = 255,    // bytes of an image name in the file, terminator included
+    PARTICLE_RECORD_SIZE = 60,    // bytes of one particle in the file
+    PARTICLE_HEADER_SIZE = 25,    // bytes before the image names
+};
+
+// The emitter kinds; any other value leaves the particles still.
+enum : uint32_t {
+    EMITTER_HELIX = 1,    // rising helix about the Y axis
+    EMITTER_RING = 2,     // horizontal ring about particle 0's base
+    EMITTER_COLUMN = 3,   // rising column above each base
+    EMITTER_FALL = 4,     // falling, restarting at the phase's height
+};
+
+// One particle, laid out as its record in the file.
+struct Particle {
+    float base[3];           // base point (ring and column)
+    float start[3];          // where it started; kept, read by nothing
+    float position[3];       // current position: the quad's centre
+    float size;              // half the side of the square quad
+    float brightness;        // red, green, blue and alpha of the quad
+    uint32_t textureIndex;   // index into the system's textures
+    float phase;             // angle, progress or restart height
+    float speed;             // step of the phase, or the fall, per update
+    float offsetZ;           // added to z by the helix
+};
+static_assert(sizeof(Particle) == PARTICLE_RECORD_SIZE, "a particle is its 60-byte file record");
+static_assert(offsetof(Particle, position) == 24 && offsetof(Particle, textureIndex) == 44 &&
+                  offsetof(Particle, offsetZ) == 56,
+              "particle fields sit at their file offsets");
+
+class ParticleSystem {
+public:
+    uint32_t textures[PARTICLE_MAX_TEXTURES];                      // GL texture names
+    char textureFiles[PARTICLE_MAX_TEXTURES][PARTICLE_NAME_FIELD];  // image names as the file gives them
+    uint32_t textureCount;
+    Particle* particles;  // owned
+    uint8_t billboard;
+    uint32_t particleCount;
+    float sizeParameter;  // carried by the file and kept; read by nothing
+    float radius;         // extent of the helix, ring and column
+    uint8_t active;       // updated and drawn
+    uint32_t kind;
+    Scene* scene;         // camera applied before drawing; not owned
+    char name[256];
+    uint32_t blendMode;
+
+    ParticleSystem();
+    ~ParticleSystem();
+    ParticleSystem(const ParticleSystem&) = delete;
+    ParticleSystem& operator=(const ParticleSystem&) = delete;
+
+    // A new system read from `fileName` and named `systemName` (at most 255
+    // characters kept). A file that cannot be read whole gives a system with
+    // what could be read, and a message on stderr naming the file.
+    static ParticleSystem* Load(const char* fileName, const char* systemName);
+
+    // Reads the file into this system and loads its images. False when it
+    // could not be read as written (reported on stderr); the system then
+    // holds only what the file could back, consistent for updating and
+    // drawing.
+    bool ReadFile(const char* fileName);
+
+    // Stores the three values and allocates `count` particles, all zero but
+    // for textureIndex 0. Any earlier particles are freed.
+    void Allocate(uint32_t count, float size, float extent);
+
+    // Frees the particles and returns the fields to their constructed values.
+    // The GL textures stay (they end with the GL context).
+    void Release();
+
+    // Moves every particle once by the rule of `kind`.
+    void Update();
+
+    // Draws every particle: through the scene's camera when there is one,
+    // else through the view in force.
+    void Draw();
+
+    // One quad of half side `halfSide` about (x, y, z), in the space Draw
+    // sets up (eye space for a billboard, the view in force otherwise), with
+    // texture unit 0 alone enabled, as Draw leaves it.
+    void DrawParticle(float x, float y, float z, float halfSide, uint32_t textureIndex);
+
+    // The GL texture a particle's index selects: 0 (untextured) for an index
+    // not below textureCount.
+    uint32_t TextureFor(uint32_t textureIndex) const
+    {
+        return textureIndex < textureCount && textureIndex < PARTICLE_MAX_TEXTURES ? textures[textureIndex] : 0;
+    }
+};
