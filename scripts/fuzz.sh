@@ -61,8 +61,10 @@ export SDL_AUDIODRIVER=dummy
 status=0
 for t in $targets; do
     corpus=$root/build-fuzz/corpus/$t
+    log=$root/build-fuzz/$t.log
     if [ "${FUZZ_FRESH:-0}" = 1 ]; then
         corpus=$root/build-fuzz/fresh/$t
+        log=$root/build-fuzz/fresh-$t.log
         rm -rf "$corpus"
     fi
     findings=$root/build-fuzz/findings/$t
@@ -84,12 +86,12 @@ for t in $targets; do
     if ! "build-fuzz/fuzz/fuzz_$t" -seed="$seed" -max_total_time="$seconds" -rss_limit_mb="$rss" \
             -malloc_limit_mb="$rss" -timeout=20 -close_fd_mask=3 -print_final_stats=1 \
             -max_len=65536 -dict="$root/fuzz/$t.dict" -artifact_prefix="$findings/" $jobs "$corpus" $seedDirs \
-            >"build-fuzz/$t.log" 2>&1; then
-        echo "fuzz: $t FAILED, see build-fuzz/$t.log and $findings/" >&2
-        tail -n 40 "build-fuzz/$t.log" >&2
+            >"$log" 2>&1; then
+        echo "fuzz: $t FAILED, see $log and $findings/" >&2
+        tail -n 40 "$log" >&2
         status=1
     else
-        grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+.*DONE)" "build-fuzz/$t.log" | sed "s/^/fuzz: $t: /" >&2 || true
+        grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+.*DONE)" "$log" | sed "s/^/fuzz: $t: /" >&2 || true
     fi
 done
 exit $status
