@@ -161,7 +161,7 @@ TEST_P(BadInputTest, EndsAsDocumented)
     c.damage(dir);
     std::string err;
     std::string out = dir.File("../" + fs::path(dir.Path()).filename().string() + "-frames");
-    int status = RunCommand("env LP_NUM_THREADS=2 '" + ToolPath("tesmar-capture") + "' --fps 10 --to 0.3 --out '" +
+    int status = RunCommand("env LP_NUM_THREADS=0 '" + ToolPath("tesmar-capture") + "' --fps 10 --to 0.3 --out '" +
                                 out + "'",
                             dir.Path(), &err, nullptr, 120);
     fs::remove_all(out);

@@ -42,11 +42,11 @@ TEST(ProductionFiles, APlayerRunAndACaptureLeaveEveryFileAsItWas)
     ASSERT_EQ(before.size(), 4u);
 
     std::string err;
-    int status = RunCommand("env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 '" + PlayerPath() + "'", dir.Path(), &err);
+    int status = RunCommand("env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 '" + PlayerPath() + "'", dir.Path(), &err);
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(HashTree(dir.Path()), before) << "after the player";
 
-    status = RunCommand("env LP_NUM_THREADS=2 '" + ToolPath("tesmar-capture") + "' --fps 10", dir.Path(), &err,
+    status = RunCommand("env LP_NUM_THREADS=0 '" + ToolPath("tesmar-capture") + "' --fps 10", dir.Path(), &err,
                         nullptr, 120);
     EXPECT_EQ(status, 0) << err;
     // The capture adds its own folder and touches nothing else.
