@@ -3,6 +3,7 @@
 #include "timeline/event_script.h"
 
 #include "platform/paths.h"
+#include "platform/read_budget.h"
 #include "platform/text_file.h"
 
 #include <algorithm>
@@ -117,6 +118,12 @@ void ApplyToken(int position, const char* token, ScriptEvent* e)
     }
     }
 }
+
+// The shortest line that can fire, "0 DEMO x FX_STOP" and its line end: the
+// room for the events of a script stays within what a file may cost.
+const size_t kShortestFiringLine = 17;
+static_assert(sizeof(ScriptEvent) <= kShortestFiringLine * READ_BYTES_PER_FILE_BYTE,
+              "an event costs more than the text that asks for it may");
 
 // A line without a time, a target kind or an FX keyword fires nothing
 // whatever the dispatcher finds: it is not kept.
