@@ -163,10 +163,9 @@ void AseReader::Close()
     Rewind();
 }
 
-void AseReader::ReportCut(const char* format, ...)
+void AseReader::ReportCut(bool limited, const char* format, ...)
 {
-    ++cutsReported;
-    if (cutsReported > CUTS_SHOWN)
+    if (limited && ++cutsReported > CUTS_SHOWN)
         return;
     char what[256];
     va_list args;
@@ -187,7 +186,7 @@ uint32_t AseReader::BoundedCount(int32_t count, size_t at, size_t recordBytes, c
     if (kept != n) {
         LogFormat("]> ** AVISO ** Cuenta %d imposible en un fichero de %zu bytes: se reduce a %u.\n", count,
                   mapped.Size(), kept);
-        ReportCut("%s %d cut to %u: the file cannot hold more", key, count, kept);
+        ReportCut(true, "%s %d cut to %u: the file cannot hold more", key, count, kept);
     }
     return kept;
 }
@@ -197,7 +196,7 @@ uint32_t AseReader::SectionCount(uint32_t count, size_t recordBytes, const char*
     uint32_t kept = budget.Take(count, recordBytes);
     if (kept != count) {
         sectionsCut = true;
-        ReportCut("%u %s sections, only the first %u kept: more memory than the file may cost", count, key, kept);
+        ReportCut(true, "%u %s sections, only the first %u kept: more memory than the file may cost", count, key, kept);
     }
     return kept;
 }
@@ -241,7 +240,7 @@ uint32_t AseReader::TrackSlots(int32_t lastFrame)
         tracksCutReported = true;
         LogFormat("]> ** AVISO ** Ultimo frame %d demasiado grande: la animacion se limita a %u muestras.\n",
                   lastFrame, slots);
-        ReportCut("last frame %d: every animation track cut to %u frames (%zu tracks announced)", lastFrame, slots,
+        ReportCut(false, "last frame %d: every animation track cut to %u frames (%zu tracks announced)", lastFrame, slots,
                   announcedTracks);
     }
     return slots;

@@ -83,5 +83,7 @@ private:
     uint32_t TrackSlots(int32_t lastFrame);
     // One section array of the counting pass, within the budget.
     uint32_t SectionCount(uint32_t count, size_t recordBytes, const char* key);
-    void ReportCut(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A cut on stderr, naming the file; the `limited` ones after the first
+    // few are only counted (the track cut comes once a scene, always shown).
+    void ReportCut(bool limited, const char* format, ...) __attribute__((format(printf, 3, 4)));
 };
