@@ -48,6 +48,15 @@ std::string Garbage(size_t n)
     return s;
 }
 
+#if defined(TESMAR_SANITIZE)
+// Memory errors and undefined behaviour still end a run with their statuses;
+// the leak check at exit is left out: its thread-stopping pass now and then
+// crashes on a busy machine, and the fuzz targets check the readers for leaks.
+const char* const kRunEnv = "env LP_NUM_THREADS=0 ASAN_OPTIONS=exitcode=86:detect_leaks=0:allocator_may_return_null=1 ";
+#else
+const char* const kRunEnv = "env LP_NUM_THREADS=0 ";
+#endif
+
 const char* const kMusicRefused = "No se pudo cargar el fichero de musica.";
 
 struct BadInput {
@@ -161,9 +170,8 @@ TEST_P(BadInputTest, EndsAsDocumented)
     c.damage(dir);
     std::string err;
     std::string out = dir.File("../" + fs::path(dir.Path()).filename().string() + "-frames");
-    int status = RunCommand("env LP_NUM_THREADS=0 '" + ToolPath("tesmar-capture") + "' --fps 10 --to 0.3 --out '" +
-                                out + "'",
-                            dir.Path(), &err, nullptr, 120);
+    std::string command = std::string(kRunEnv) + "'" + ToolPath("tesmar-capture") + "' --fps 10 --to 0.3 --out '" + out + "'";
+    int status = RunCommand(command, dir.Path(), &err, nullptr, 120);
     fs::remove_all(out);
     EXPECT_EQ(status, c.status) << err;
     EXPECT_NE(err.find(c.stderrHas), std::string::npos) << err;
