@@ -2,6 +2,7 @@
 // a Scene, and the same file read by the Open Asset Import Library for
 // comparison. Usage: bench_ase_read [runs] [objects]
 #include "ase_scene_generator.h"
+#include "bench_table.h"
 
 #include "platform/message_box.h"
 #include "scene/ase_reader.h"
@@ -18,6 +19,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -48,6 +52,43 @@ Timings Measure(int runs, const Run& run)
     for (int i = 0; i < runs; ++i)
         t.sorted.push_back(run());
     std::sort(t.sorted.begin(), t.sorted.end());
+    return t;
+}
+
+// The floor for any reader: the file mapped and every line end found, one
+// thread, nothing built.
+double MemchrPass(const std::string& path, size_t* lines)
+{
+    auto start = Clock::now();
+    int fd = open(path.c_str(), O_RDONLY);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return 0;
+    size_t size = size_t(st.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED)
+        return 0;
+    const char* p = static_cast<const char*>(map);
+    const char* end = p + size;
+    size_t n = 0;
+    while ((p = static_cast<const char*>(memchr(p, '\n', size_t(end - p)))) != nullptr) {
+        ++n;
+        ++p;
+    }
+    munmap(map, size);
+    *lines = n;
+    return Since(start);
+}
+
+double ReadOnce(const std::string& path)
+{
+    AseReader reader;
+    Scene scene;
+    auto start = Clock::now();
+    reader.Read(path.c_str(), &scene);
+    double t = Since(start);
+    scene.Unload();
     return t;
 }
 
@@ -148,6 +189,25 @@ int main(int argc, char** argv)
 #else
     printf("assimp not found at configure time: no comparison\n");
 #endif
+
+    // The summary rows: the three in turn, round after round.
+    std::vector<double> overMemchr, assimpOver;
+    size_t lines = 0;
+    for (int r = 0; r < runs; ++r) {
+        double read = ReadOnce(path);
+        overMemchr.push_back(read / MemchrPass(path, &lines));
+#ifdef TESMAR_HAVE_ASSIMP
+        Assimp::Importer importer;
+        auto start = Clock::now();
+        importer.ReadFile(path, 0);
+        assimpOver.push_back(Since(start) / read);
+#endif
+    }
+    char note[128];
+    snprintf(note, sizeof note, "%.0f MB, %zu lines, in process", megabytes, lines);
+    PrintRatioRow("ASE load: AseReader::Read / mmap + memchr pass", overMemchr, note);
+    if (!assimpOver.empty())
+        PrintRatioRow("ASE load: assimp ReadFile / AseReader::Read", assimpOver, "speed-up over assimp");
 
     unlink(path.c_str());
     rmdir(folder);

@@ -12,6 +12,7 @@ struct AseSceneShape {
     int columns = 120;  // grid vertices per row
     int rows = 100;     // grid rows
     int lastFrame = 300;
+    int lights = 1;     // omni lights, side by side
 };
 
 class AseSceneWriter {
@@ -35,7 +36,8 @@ public:
         for (int o = 0; o < shape.objects; ++o)
             Object(o, shape);
         CameraObject(shape.lastFrame);
-        LightObject(shape.lastFrame);
+        for (int l = 0; l < shape.lights; ++l)
+            LightObject(l, shape.lastFrame);
     }
 
 private:
@@ -209,14 +211,14 @@ private:
         Line("}");
     }
 
-    void LightObject(int lastFrame)
+    void LightObject(int l, int lastFrame)
     {
         Line("*LIGHTOBJECT {");
-        Line("\t*NODE_NAME \"Omni01\"");
+        Printf("\t*NODE_NAME \"Omni%02d\"\n", l + 1);
         Line("\t*LIGHT_TYPE Omni");
         Line("\t*NODE_TM {");
-        Line("\t\t*NODE_NAME \"Omni01\"");
-        Line("\t\t*TM_POS 0.0000\t0.0000\t100.0000");
+        Printf("\t\t*NODE_NAME \"Omni%02d\"\n", l + 1);
+        Printf("\t\t*TM_POS %.4f\t0.0000\t100.0000\n", l * 600.0);
         Line("\t}");
         Line("\t*LIGHT_SHADOWS Off");
         Line("\t*LIGHT_USELIGHT 1");
@@ -230,10 +232,10 @@ private:
         Line("\t\t*LIGHT_INTENS 1.0000");
         Line("\t}");
         Line("\t*TM_ANIMATION {");
-        Line("\t\t*NODE_NAME \"Omni01\"");
+        Printf("\t\t*NODE_NAME \"Omni%02d\"\n", l + 1);
         Line("\t\t*CONTROL_POS_TRACK {");
         for (int i = 0; i <= lastFrame; ++i)
-            Printf("\t\t\t*CONTROL_POS_SAMPLE %d\t%.4f\t0.0000\t100.0000\n", i * 160, i * 0.25);
+            Printf("\t\t\t*CONTROL_POS_SAMPLE %d\t%.4f\t0.0000\t100.0000\n", i * 160, l * 600.0 + i * 0.25);
         Line("\t\t}");
         Line("\t}");
         Line("}");

@@ -2,12 +2,15 @@
 // effect bit on a 100 000-vertex object, timed through GeomObject::Deform as
 // the mesh drawing calls it (restore from the saved shape, then the effect).
 // The "restore only" row uses a bit that no effect claims.
+#include "bench_table.h"
+
 #include "scene/scene.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -62,6 +65,66 @@ double TimeDeform(GeomObject& object, uint32_t flags)
     return best;
 }
 
+// The cosines and sines an effect needs for every vertex of the saved shape,
+// with the same arguments, and nothing else: what the effect costs at least.
+double TrigAlone(const GeomObject& object, bool twist, int passes, double* sink)
+{
+    const double kDegToRad = 0.0174532925;
+    const double phase = object.deformPhase, offset = object.deformOffset, frequency = object.deformFrequency,
+                 amplitude = object.deformAmplitude;
+    auto start = std::chrono::steady_clock::now();
+    double sum = 0;
+    for (int p = 0; p < passes; ++p)
+        for (uint32_t i = 0; i < object.vertexCount; ++i) {
+            const float* q = object.savedVertices[i].position;
+            if (twist) {
+                double a = std::cos((double(q[0]) + phase + offset) * frequency * kDegToRad) * amplitude * kDegToRad;
+                sum += std::cos(a) + std::sin(a);
+            } else {
+                double t = double(q[0]) + q[1] + q[2];
+                sum += std::cos((t + phase + offset) * frequency * kDegToRad);
+            }
+        }
+    *sink += sum;
+    return SecondsSince(start) / passes;
+}
+
+double DeformPasses(GeomObject& object, int passes)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int p = 0; p < passes; ++p)
+        object.Deform();
+    return SecondsSince(start) / passes;
+}
+
+// Deform against its trigonometry alone, in interleaved batches.
+void RatioRows(GeomObject& object)
+{
+    const struct {
+        uint32_t bit;
+        bool twist;
+        const char* row;
+        const char* note;
+    } effects[] = {
+        {0x001, false, "deform: wave by position / its cosines alone", "1 cosine per vertex, 100 000 vertices"},
+        {0x004, true, "deform: twist about X / its cosines and sines alone", "3 per vertex"},
+    };
+    double sink = 0;
+    for (const auto& e : effects) {
+        object.deformFlags = e.bit;
+        std::vector<double> ratios;
+        DeformPasses(object, 3);
+        TrigAlone(object, e.twist, 3, &sink);
+        for (int round = 0; round < 9; ++round) {
+            double deform = DeformPasses(object, 10);
+            double trig = TrigAlone(object, e.twist, 10, &sink);
+            ratios.push_back(deform / trig);
+        }
+        PrintRatioRow(e.row, ratios, e.note);
+    }
+    printf("(trigonometry checksum %g)\n", sink);
+}
+
 }  // namespace
 
 int main()
@@ -99,6 +162,7 @@ int main()
         printf("0x%03x  %-36s %10.2f %14.2f\n", row.bit, row.what, ns, ns - restore);
     }
     printf("(checksum %g)\n", double(check));
+    RatioRows(object);
     object.Release();
     return 0;
 }

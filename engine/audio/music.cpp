@@ -9,13 +9,18 @@
 #include <kissfft/kiss_fftr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 
 using Clock = std::chrono::steady_clock;
 
@@ -25,10 +30,31 @@ using Clock = std::chrono::steady_clock;
 // alone, which is the frame clock when one is installed.
 static double DeviceSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
+// The music in the device's format. The length is known when the stream is
+// made; the samples fill in from the start, by a decoding thread after the
+// first seconds, and only the frames below `ready` are ever read.
+struct MusicPcm {
+    std::unique_ptr<int16_t[]> samples;  // frames * 2, left and right
+    int64_t frames = 0;                  // the length in output frames
+    int64_t fileFrames = 0;              // the length in the file's own frames
+    int fileRate = 0;
+    std::atomic<int64_t> ready{0};       // frames from the start that hold music
+};
+
 struct MusicStream {
     std::string path;         // the file as the configuration named it
-    ConvertedMusic pcm;       // written by Load, read-only afterwards
+    MusicPcm pcm;
     bool deviceless = false;  // no sound device: the clock alone advances it
+
+    // The decoding thread and what it tells the others (under decodeLock).
+    std::unique_ptr<MusicDecoder> decoder;  // the thread's alone once it runs
+    std::thread decoding;
+    std::atomic<bool> stop{false};
+    mutable std::mutex decodeLock;
+    mutable std::condition_variable progress;
+    bool decodeEnded = false;
+    bool loadReturned = false;  // a short decode from now on is reported by the thread
+    std::string decodeError;
     kiss_fftr_cfg fft = nullptr;  // main thread only
 
     // Guarded by the device lock: the device thread moves these.
@@ -45,6 +71,9 @@ struct MusicStream {
 
     ~MusicStream()
     {
+        stop = true;
+        if (decoding.joinable())
+            decoding.join();
         if (fft)
             kiss_fftr_free(fft);
     }
@@ -116,6 +145,7 @@ int64_t FileFrameIndex(const MusicStream& s, double now)
 void CopyFrames(const MusicStream& s, int64_t at, bool looping, int64_t frames, int16_t* out)
 {
     const int64_t length = s.pcm.frames;
+    const int64_t ready = s.pcm.ready.load(std::memory_order_acquire);
     int64_t done = 0;
     while (done < frames) {
         if (at >= length) {
@@ -124,7 +154,9 @@ void CopyFrames(const MusicStream& s, int64_t at, bool looping, int64_t frames, 
             at = 0;
         }
         int64_t n = std::min(frames - done, length - at);
-        memcpy(out + done * 2, s.pcm.samples.data() + at * 2, size_t(n) * 4);
+        int64_t have = std::clamp<int64_t>(ready - at, 0, n);  // not decoded yet: silence
+        memcpy(out + done * 2, s.pcm.samples.get() + at * 2, size_t(have) * 4);
+        memset(out + (done + have) * 2, 0, size_t(n - have) * 4);
         done += n;
         at += n;
     }
@@ -193,6 +225,121 @@ int64_t HeardIndex(const MusicStream& s, bool* looping)
     std::lock_guard<std::mutex> hold(device.lock);
     *looping = s.looping;
     return FileFrameIndex(s, StreamNow(s));
+}
+
+// For the main thread's readers of sample data: waits until the frames
+// before `end` are decoded (or the decoding has ended), so they read the
+// music, never the silence of frames still to come. The device never waits.
+void WaitForFrames(const MusicStream& s, int64_t end)
+{
+    end = std::min(end, s.pcm.frames);
+    if (s.pcm.ready.load(std::memory_order_acquire) >= end)
+        return;
+    std::unique_lock<std::mutex> hold(s.decodeLock);
+    s.progress.wait(hold, [&] { return s.decodeEnded || s.pcm.ready.load() >= end; });
+}
+
+// The line for a file that gave fewer frames than it announced. Called with
+// decodeLock held, once the decoding has ended.
+void ReportShortDecode(const MusicStream& s)
+{
+    const int64_t ready = s.pcm.ready.load();
+    if (ready >= s.pcm.frames)
+        return;
+    fprintf(stderr, "tesmar: music: \"%s\": the decoding stopped at %.3f s of %.3f s%s%s; silence from there\n",
+            s.path.c_str(), double(ready) / kRate, double(s.pcm.frames) / kRate,
+            s.decodeError.empty() ? "" : ": ", s.decodeError.c_str());
+}
+
+// The decoding thread: converts the file from the start into the samples,
+// publishing each piece, until its end, an error or `stop`.
+void DecodeRest(MusicStream* s)
+{
+    int64_t fileFrames = 0;
+    std::string why;
+    bool ok = ConvertStream(
+        *s->decoder,
+        [s](const int16_t* frames, int64_t count) {
+            if (s->stop.load())
+                return false;
+            const int64_t at = s->pcm.ready.load(std::memory_order_relaxed);
+            const int64_t take = std::min(count, s->pcm.frames - at);  // beyond the announced length: dropped
+            if (take > 0) {
+                memcpy(s->pcm.samples.get() + at * 2, frames, size_t(take) * 4);
+                std::lock_guard<std::mutex> hold(s->decodeLock);
+                s->pcm.ready.store(at + take, std::memory_order_release);
+            }
+            s->progress.notify_all();
+            return true;
+        },
+        &fileFrames, &why);
+    if (ok && !s->decoder->Error().empty())
+        why = s->decoder->Error();  // a read error ends the decoding like the end of the file
+    {
+        std::lock_guard<std::mutex> hold(s->decodeLock);
+        s->decodeEnded = true;
+        s->decodeError = why;
+        if (s->loadReturned && !s->stop.load())
+            ReportShortDecode(*s);
+    }
+    s->progress.notify_all();
+    s->decoder.reset();
+}
+
+// The first seconds are decoded before Load returns; the rest on the thread.
+const double kFirstSeconds = 3.0;
+// Longer announced lengths are not trusted to size the samples: such a file
+// is decoded whole, as it comes.
+const int64_t kMaxAnnouncedSeconds = 4 * 3600;
+
+// Fills the stream's samples from an open decoder; false with a reason when
+// the file gives no music at all.
+bool StartDecoding(MusicStream& s, std::unique_ptr<MusicDecoder> decoder, std::string* why)
+{
+    const int rate = decoder->SampleRate();
+    const int64_t announced = decoder->Frames();
+    const bool known = rate >= MUSIC_MIN_FILE_RATE && rate <= MUSIC_MAX_FILE_RATE && announced > 0 &&
+                       announced <= int64_t(rate) * kMaxAnnouncedSeconds && OutputFramesFor(announced, rate) > 0;
+    if (!known) {
+        ConvertedMusic whole;
+        if (!ConvertForOutput(*decoder, &whole, why))
+            return false;
+        s.pcm.samples.reset(new (std::nothrow) int16_t[whole.samples.size()]);
+        if (!s.pcm.samples) {
+            *why = "not enough memory for the decoded music";
+            return false;
+        }
+        std::copy(whole.samples.begin(), whole.samples.end(), s.pcm.samples.get());
+        s.pcm.frames = whole.frames;
+        s.pcm.fileFrames = whole.fileFrames;
+        s.pcm.fileRate = whole.fileRate;
+        s.pcm.ready = whole.frames;
+        s.decodeEnded = true;
+        return true;
+    }
+    s.pcm.frames = OutputFramesFor(announced, rate);
+    s.pcm.fileFrames = announced;
+    s.pcm.fileRate = rate;
+    // Not zeroed: only decoded frames are read.
+    s.pcm.samples.reset(new (std::nothrow) int16_t[size_t(s.pcm.frames) * MUSIC_OUTPUT_CHANNELS]);
+    if (!s.pcm.samples) {
+        *why = "not enough memory for the decoded music";
+        return false;
+    }
+    s.decoder = std::move(decoder);
+    s.decoding = std::thread(DecodeRest, &s);
+
+    std::unique_lock<std::mutex> hold(s.decodeLock);
+    const int64_t first = std::min(s.pcm.frames, int64_t(kFirstSeconds * kRate));
+    s.progress.wait(hold, [&] { return s.decodeEnded || s.pcm.ready.load() >= first; });
+    if (s.decodeEnded && s.pcm.ready.load() == 0) {
+        *why = s.decodeError.empty() ? "no samples" : s.decodeError;
+        return false;
+    }
+    s.loadReturned = true;
+    if (s.decodeEnded)
+        ReportShortDecode(s);
+    return true;
 }
 
 struct HannWindow {
@@ -283,21 +430,21 @@ void Music::Load(const char* path)
     }
     if (device.owner != this)
         return;  // Init failed and said so: no stream
-    MusicDecoder decoder;
-    ConvertedMusic pcm;
-    std::string why;
-    bool opened = decoder.Open(path);
-    if (!opened || !ConvertForOutput(decoder, &pcm, &why)) {
-        if (opened)
-            fprintf(stderr, "tesmar: music: \"%s\": %s\n", path, why.c_str());
-        else
-            fprintf(stderr, "tesmar: music: %s\n", decoder.Error().c_str());
+    auto decoder = std::make_unique<MusicDecoder>();
+    if (!decoder->Open(path)) {
+        fprintf(stderr, "tesmar: music: %s\n", decoder->Error().c_str());
         ShowMessageBox(kLoadCaption, kErrorText);
         return;
     }
     MusicStream* s = new MusicStream();
     s->path = path;
-    s->pcm = std::move(pcm);
+    std::string why;
+    if (!StartDecoding(*s, std::move(decoder), &why)) {
+        delete s;
+        fprintf(stderr, "tesmar: music: \"%s\": %s\n", path, why.c_str());
+        ShowMessageBox(kLoadCaption, kErrorText);
+        return;
+    }
     s->deviceless = !device.open;
     s->fft = kiss_fftr_alloc(int(MUSIC_FFT_SIZE), 0, nullptr, nullptr);
     Restart(*s, 0, StreamNow(*s));
@@ -371,6 +518,7 @@ uint32_t Music::GetLevel() const
         return 0;
     bool looping = false;
     int64_t at = HeardIndex(*stream, &looping);
+    WaitForFrames(*stream, at + MUSIC_LEVEL_FRAMES);
     int16_t window[MUSIC_LEVEL_FRAMES * 2];
     CopyFrames(*stream, at, looping, MUSIC_LEVEL_FRAMES, window);
     uint32_t peak[2] = {0, 0};
@@ -387,6 +535,7 @@ uint32_t Music::GetSpectrum(float* buffer, uint32_t count) const
     int64_t at = HeardIndex(*stream, &looping);
     static_assert(MUSIC_SPECTRUM_BINS == MUSIC_FFT_SIZE / 2);
     int16_t frames[MUSIC_FFT_SIZE * 2];
+    WaitForFrames(*stream, at + MUSIC_FFT_SIZE);
     CopyFrames(*stream, at, looping, MUSIC_FFT_SIZE, frames);
     const HannWindow& hann = TheHannWindow();
     float time[MUSIC_FFT_SIZE];
@@ -415,6 +564,7 @@ uint32_t Music::GetData(void* buffer, uint32_t bytes) const
     int16_t part[1024 * 2];
     for (int64_t done = 0; done < frames;) {
         int64_t n = std::min<int64_t>(1024, frames - done);
+        WaitForFrames(*stream, at + n);
         CopyFrames(*stream, at, looping, n, part);
         memcpy(out + done * 4, part, size_t(n) * 4);
         done += n;

@@ -27,6 +27,41 @@ int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* error)
 {
     *out = ConvertedMusic();
+    std::vector<int16_t>& samples = out->samples;
+    int64_t fileFrames = 0;
+    bool ok = false;
+    try {
+        ok = ConvertStream(
+            decoder,
+            [&](const int16_t* frames, int64_t count) {
+                samples.insert(samples.end(), frames, frames + count * MUSIC_OUTPUT_CHANNELS);
+                return true;
+            },
+            &fileFrames, error);
+    } catch (const std::bad_alloc&) {
+        *error = "not enough memory for the decoded music";
+        ok = false;
+    }
+    if (!ok) {
+        *out = ConvertedMusic();
+        return false;
+    }
+    out->frames = int64_t(samples.size() / MUSIC_OUTPUT_CHANNELS);
+    out->fileFrames = fileFrames;
+    out->fileRate = decoder.SampleRate();
+    if (out->frames <= 0) {
+        *out = ConvertedMusic();
+        *error = "no samples";
+        return false;
+    }
+    out->samples.shrink_to_fit();
+    return true;
+}
+
+bool ConvertStream(MusicDecoder& decoder, const AppendFrames& append, int64_t* fileFrames, std::string* error)
+{
+    error->clear();
+    *fileFrames = 0;
     const int rate = decoder.SampleRate();
     const int channels = decoder.Channels();
     if (!decoder.IsOpen() || channels <= 0) {
@@ -101,7 +136,7 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
         };
 
         std::vector<Uint8> chunk;
-        std::vector<int16_t>& samples = out->samples;
+        std::vector<int16_t> piece;
         for (int64_t start = 0;; start += body) {
             decodeUntil(start + body + margin);
             if (start >= decoded)
@@ -112,9 +147,8 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
             const int64_t wanted = outEnd - outBegin;
             if (wanted <= 0)  // a last source frame or two that make no output frame
                 break;
-            const size_t keptBefore = samples.size();
-            samples.resize(keptBefore + size_t(wanted) * MUSIC_OUTPUT_CHANNELS, 0);
-            int16_t* dst = samples.data() + keptBefore;
+            piece.assign(size_t(wanted) * MUSIC_OUTPUT_CHANNELS, 0);
+            int16_t* dst = piece.data();
             if (built == 0) {
                 // Already 44100 Hz stereo.
                 memcpy(dst, window.data() + (start - windowStart) * 2, size_t(wanted) * 4);
@@ -128,7 +162,6 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
                 cvt.len = int(bytes);
                 if (SDL_ConvertAudio(&cvt) != 0) {
                     *error = std::string("SDL conversion failed: ") + SDL_GetError();
-                    *out = ConvertedMusic();
                     return false;
                 }
                 const int64_t converted = cvt.len_cvt / 4;
@@ -139,6 +172,9 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
                 if (usable > 0)
                     memcpy(dst, chunk.data() + skip * 4, size_t(usable) * 4);
             }
+            *fileFrames = decoded;
+            if (!append(piece.data(), wanted))
+                return false;
             if (atEnd && bodyEnd >= decoded)
                 break;
             // Keep only the margin that the next chunk reads before its start.
@@ -146,19 +182,10 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
             window.erase(window.begin(), window.begin() + (keepFrom - windowStart) * sourceChannels);
             windowStart = keepFrom;
         }
-        out->frames = int64_t(samples.size() / MUSIC_OUTPUT_CHANNELS);
-        out->fileFrames = decoded;
-        out->fileRate = rate;
+        *fileFrames = decoded;
     } catch (const std::bad_alloc&) {
-        *out = ConvertedMusic();
         *error = "not enough memory for the decoded music";
         return false;
     }
-    if (out->frames <= 0) {
-        *out = ConvertedMusic();
-        *error = "no samples";
-        return false;
-    }
-    out->samples.shrink_to_fit();
     return true;
 }

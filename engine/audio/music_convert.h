@@ -2,6 +2,7 @@
 // The music in the sound device's format: 44100 Hz, stereo, signed 16-bit,
 // converted once at load time by SDL's audio converter.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,14 @@ struct ConvertedMusic {
 // rate. False (with a reason) when the file has no samples, a rate outside the
 // range above, or a layout SDL cannot convert.
 bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* error);
+
+// The same conversion handed out piece by piece, in order: `append` gets
+// each run of converted frames (interleaved stereo) and returns false to stop
+// the conversion there (ConvertStream then returns false with an empty
+// error). `fileFrames` counts the frames decoded so far. False with a reason
+// when the file cannot be converted, or when decoding fails on the way.
+using AppendFrames = std::function<bool(const int16_t* frames, int64_t count)>;
+bool ConvertStream(MusicDecoder& decoder, const AppendFrames& append, int64_t* fileFrames, std::string* error);
+
+// The output frames a file of `fileFrames` at `rate` converts to.
+inline int64_t OutputFramesFor(int64_t fileFrames, int rate) { return fileFrames * MUSIC_OUTPUT_RATE / rate; }

@@ -2,6 +2,7 @@
 #include "config/commands.h"
 #include "config/config.h"
 #include "config/config_line.h"
+#include "config/config_reader.h"
 #include "core/demo.h"
 #include "platform/exit.h"
 #include "platform/text_file.h"
@@ -19,20 +20,16 @@ void ConfigError(const char* what, const char* detail)
             detail ? detail : "");
 }
 
-enum class ReadResult { Line, TooLong, End };
-
-// One line as fgets(buf, 150, f) reads it, the line feed kept. A line longer
-// than a line may be is consumed up to its line feed and refused whole.
-// End: the end of the file was reached while reading (a last line without a
-// terminator is never run, like one cut short by the end of the file).
-static ReadResult ReadConfigLine(FILE* f, char (&line)[CONFIG_LINE_MAX + 1])
+ReadResult ReadConfigLine(FILE* f, char (&line)[CONFIG_LINE_MAX + 1])
 {
     size_t n = 0;
     bool tooLong = false;
     for (;;) {
         int c = getc(f);
-        if (c == EOF)
+        if (c == EOF) {
+            line[n] = '\0';
             return ReadResult::End;
+        }
         if (n < size_t(CONFIG_LINE_MAX))
             line[n++] = char(c);
         else

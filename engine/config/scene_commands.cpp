@@ -10,7 +10,8 @@ void RunLoadScene(Demo& demo, const ConfigLine& cl)
 {
     if (IsKeyword(cl.object, "ESCENA_ASE"))
         demo.LoadAseScene(cl.Arg(1), cl.Arg(2));
-    // ESCENA_BIN: BIN scenes load here once their reader lands.
+    else if (IsKeyword(cl.object, "ESCENA_BIN"))
+        demo.LoadBinScene(cl.Arg(1), cl.Arg(2));
 }
 
 void RunSetScene(Demo& demo, const ConfigLine& cl)

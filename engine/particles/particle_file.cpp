@@ -64,7 +64,7 @@ void ParticleSystem::Release()
     blendMode = 0;
 }
 
-bool ParticleSystem::ReadFile(const char* fileName)
+bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
 {
     if (!fileName)
         fileName = "";
@@ -125,7 +125,8 @@ bool ParticleSystem::ReadFile(const char* fileName)
             whole = false;
             continue;
         }
-        textures[i] = loader.LoadTexture(textureFiles[i], 0);  // 0 when the image fails (the loader logs it)
+        if (loadImages)
+            textures[i] = loader.LoadTexture(textureFiles[i], 0);  // 0 when the image fails (the loader logs it)
     }
     textureCount = used;
 

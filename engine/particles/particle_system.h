@@ -68,8 +68,9 @@ public:
     // Reads the file into this system and loads its images. False when it
     // could not be read as written (reported on stderr); the system then
     // holds only what the file could back, consistent for updating and
-    // drawing.
-    bool ReadFile(const char* fileName);
+    // drawing. Without loadImages no image is loaded (no GL context is
+    // needed) and every texture name is 0.
+    bool ReadFile(const char* fileName, bool loadImages = true);
 
     // Stores the three values and allocates `count` particles, all zero but
     // for textureIndex 0. Any earlier particles are freed.

@@ -25,6 +25,3 @@ void Light::Apply(float& frame)
     glLightfv(light, GL_DIFFUSE, key.colour);
     glEnable(light);
 }
-
-// Flares are drawn here once their texture set-up lands.
-void Light::DrawFlare(float&) const {}

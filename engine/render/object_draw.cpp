@@ -1,29 +1,18 @@
-// One mesh object in one immediate-mode batch.
+// One mesh object: from its prepared vertex arrays, or, when chosen, in one
+// immediate-mode batch sending every corner's values call by call. Both draw
+// the same triangles with the same values (render/object_arrays.cpp).
 #include <GL/glew.h>
 
+#include "render/object_arrays.h"
+#include "render/render.h"
+#include "scene/corner_arrays.h"
 #include "scene/scene.h"
 
-static bool CornersInside(const MeshFace& face, uint32_t vertexCount)
-{
-    for (int k = 0; k < 3; ++k)
-        if (face.vertexIndex[k] < 0 || uint32_t(face.vertexIndex[k]) >= vertexCount)
-            return false;
-    return true;
-}
+static ObjectSubmission submission = ObjectSubmission::VertexArrays;
 
-// The texture vertex of corner k of texture face `i`; a corner (or a whole
-// texture face) outside its array reads this one instead.
-static const TexVertex safeTexVertex;
+void SetObjectSubmission(ObjectSubmission s) { submission = s; }
 
-static const TexVertex& TexCorner(const GeomObject& o, uint32_t i, int k)
-{
-    if (i >= o.texFaceCount)
-        return safeTexVertex;
-    int32_t index = o.texFaces[i].vertexIndex[k];
-    if (index < 0 || uint32_t(index) >= o.texVertexCount)
-        return safeTexVertex;
-    return o.texVertices[index];
-}
+ObjectSubmission CurrentObjectSubmission() { return submission; }
 
 // One GL_TRIANGLES batch of the faces whose corners all lie inside the
 // vertex array, whatever the loader let through; `corner(i, k, vertex)` sends
@@ -32,18 +21,14 @@ template <typename Corner>
 static void DrawFaces(const GeomObject& o, Corner corner)
 {
     glBegin(GL_TRIANGLES);
-    for (uint32_t i = 0; i < o.faceCount; ++i) {
-        const MeshFace& face = o.faces[i];
-        if (!CornersInside(face, o.vertexCount))
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            const MeshVertex& v = o.vertices[face.vertexIndex[k]];
-            corner(i, k, v);
-            glVertex3fv(v.position);
-        }
-    }
+    ForEachDrawnCorner(o, [&](uint32_t i, int k, const MeshVertex& v) {
+        corner(i, k, v);
+        glVertex3fv(v.position);
+    });
     glEnd();
 }
+
+static void DrawImmediate(GeomObject& o);
 
 void GeomObject::Draw()
 {
@@ -51,14 +36,27 @@ void GeomObject::Draw()
         Deform();
     if (!faces || !vertices || faceCount == 0)
         return;
+    if (submission == ObjectSubmission::VertexArrays)
+        DrawCornerArrays(*this, deformFlags != 0);
+    else
+        DrawImmediate(*this);
+    // Arrays filled before this deformation no longer show the vertices.
+    if (submission == ObjectSubmission::Immediate && deformFlags != 0)
+        DropCornerArrays(cornerArrays);
+}
 
-    if (textured && texFaces && texVertices) {
+static void DrawImmediate(GeomObject& o)
+{
+    const MeshFace* faces = o.faces;
+    const Material* material = o.material;
+
+    if (o.textured && o.texFaces && o.texVertices) {
         uint32_t maps = material ? material->info.textureCount : 0;
         float uTiling1 = maps >= 2 ? material->maps[1].uTiling : 1.0f;
         float vTiling1 = maps >= 2 ? material->maps[1].vTiling : 1.0f;
-        DrawFaces(*this, [&](uint32_t i, int k, const MeshVertex&) {
+        DrawFaces(o, [&](uint32_t i, int k, const MeshVertex&) {
             glNormal3fv(faces[i].cornerNormal[k]);
-            const TexVertex& tv = TexCorner(*this, i, k);
+            const TexVertex& tv = TexCorner(o, i, k);
             if (maps < 2) {
                 glTexCoord2f(tv.tiledU, tv.tiledV);
             } else {
@@ -68,5 +66,5 @@ void GeomObject::Draw()
         });
         return;
     }
-    DrawFaces(*this, [](uint32_t, int, const MeshVertex& v) { glNormal3fv(v.normal); });
+    DrawFaces(o, [](uint32_t, int, const MeshVertex& v) { glNormal3fv(v.normal); });
 }

@@ -16,6 +16,11 @@ enum class SceneFormat { Ase, Bin };
 // clearing the background.
 void SetUpLoadedScene(Scene& scene, Display* display, const char* name, SceneFormat format);
 
+// The GL-free part of that set-up for a scene read from ASE that is to be
+// written as BIN (WriteBinScene): centred, materials linked, each vertex's
+// face uses counted. No texture is loaded; no GL context is needed.
+void PrepareSceneForWriting(Scene& scene);
+
 // FX_SHOW, FX_HIDE, FX_CHANGE_CAM, FX_ROLL_CAM, FX_ROTATE_OBJ,
 // FX_DINAMIC_OBJ and FX_PB_ACTIVE on one scene; other codes do nothing.
 void FireSceneEvent(Scene& scene, const ScriptEvent& e);
@@ -27,3 +32,10 @@ void UpdateScenes(Scene* const* scenes, uint32_t count);
 // camera stays in force after it, so what is drawn next without a camera of
 // its own sees through the last visible scene's.
 void DrawScenes(Scene* const* scenes, uint32_t count);
+
+// How mesh objects reach the GL: vertex arrays prepared at load (buffer
+// objects where the GL has them), or immediate mode, one call per corner
+// value. Both draw the same frames; vertex arrays are the default.
+enum class ObjectSubmission { VertexArrays, Immediate };
+void SetObjectSubmission(ObjectSubmission submission);
+ObjectSubmission CurrentObjectSubmission();

@@ -1,18 +1,31 @@
 // Finishing a scene the reader filled, in the order its steps depend on.
 #include "render/render.h"
 
+#include "render/object_arrays.h"
+
 #include "scene/scene.h"
+
+namespace {
+
+const char* const FLARE_IMAGE = "data\\texturas\\flare1.jpg";
+
+}  // namespace
 
 void Scene::LoadTextures()
 {
-    if (!materialsReady || !materials)
-        return;
-    for (uint32_t m = 0; m < materialCount; ++m) {
+    for (uint32_t m = 0; materialsReady && materials && m < materialCount; ++m) {
         Material& material = materials[m];
         // A material holds two maps; a larger stored count cannot name more.
         uint32_t maps = material.info.textureCount < 2 ? material.info.textureCount : 2;
         for (uint32_t t = 0; t < maps; ++t)
             material.maps[t].Load();
+    }
+    // Every flared light loads the image into a texture of its own.
+    for (uint32_t i = 0; lightsReady && lights && i < lightCount; ++i) {
+        if (!lights[i].hasFlare)
+            continue;
+        lights[i].SetFlareFile(FLARE_IMAGE);
+        lights[i].LoadFlare();
     }
 }
 
@@ -30,11 +43,25 @@ void SetUpLoadedScene(Scene& scene, Display* display, const char* name, SceneFor
     scene.LoadTextures();
     scene.LinkMaterials();  // the mesh preparation needs `material`
     scene.SetClearBackground(true);
+    // A BIN file carries each vertex's face count; its vertex normals are
+    // then averaged from the faces.
     for (uint32_t i = 0; i < scene.objectCount; ++i) {
         if (format == SceneFormat::Ase)
             scene.objects[i].PrepareMesh();
         else
             scene.objects[i].PrepareStoredMesh();
-        scene.objects[i].SaveVertices();
     }
+    for (uint32_t i = 0; i < scene.objectCount; ++i) {
+        scene.objects[i].SaveVertices();
+        PrepareCornerArrays(scene.objects[i]);  // the first frame draws from them
+    }
+}
+
+void PrepareSceneForWriting(Scene& scene)
+{
+    for (uint32_t i = 0; i < scene.objectCount; ++i)
+        scene.objects[i].CenterOnBounds();
+    scene.LinkMaterials();
+    for (uint32_t i = 0; i < scene.objectCount; ++i)
+        scene.objects[i].PrepareMesh();
 }

@@ -9,6 +9,7 @@
 
 class Display;
 class PBuffer;
+struct CornerArrays;  // the renderer's vertex arrays of an object (scene/corner_arrays.h)
 
 // Stored byte for byte as the BIN scene header.
 struct SceneInfo {
@@ -153,11 +154,14 @@ public:
     LightKey GetSample(uint32_t i) const { return samples[i]; }
     void SetSample(uint32_t i, const LightKey& k) { samples[i] = k; }
     uint32_t SampleCount() const { return sampleCount; }
-    void SetFlareFile(const char* name);
 
     // renderer; Apply keeps key.position on the track, where the flare is drawn
     void Apply(float& frame);
-    void DrawFlare(float& frame) const;  // lens flares
+    // Lens flares: the image name (at most 254 characters kept), its texture,
+    // and the white square drawn at the light over the finished scene.
+    void SetFlareFile(const char* name);
+    void LoadFlare();
+    void DrawFlare(float& frame) const;
 };
 
 class GeomObject {
@@ -187,6 +191,10 @@ public:
     float spinAngle;
     float spinSpeed;
     float center[3];
+    // Owned; built by the renderer once the object is set up, dropped when an
+    // array it copies is created again or released. A GeomObject is copied
+    // whole only before that (the readers store fresh records).
+    CornerArrays* cornerArrays;
 
     GeomObject();
 

@@ -1,7 +1,11 @@
 #include "scene/scene_files.h"
 
+#include "platform/exit.h"
 #include "scene/ase_reader.h"
+#include "scene/bin_scene_file.h"
 #include "scene/scene.h"
+
+#include <cstdio>
 
 Scene* ReadAseScene(const char* fileName)
 {
@@ -9,6 +13,25 @@ Scene* ReadAseScene(const char* fileName)
     Scene* scene = new Scene();
     reader.Read(fileName, scene);
     return scene;
+}
+
+Scene* ReadBinScene(const char* fileName)
+{
+    BinSceneFile file;
+    Scene* scene = new Scene();
+    if (file.Read(fileName, scene) == BinReadResult::CannotOpen) {
+        fprintf(stderr, "tesmar: cannot open the BIN scene \"%s\"\n", fileName);
+        delete scene;
+        ExitDemo(EXIT_MISSING_FILE);
+    }
+    return scene;
+}
+
+bool WriteBinScene(const Scene& scene, const char* fileName, bool copyTextures)
+{
+    BinSceneFile file;
+    file.copyTextures = copyTextures ? 1 : 0;
+    return file.Write(fileName, scene);
 }
 
 void ReleaseScene(Scene* scene)

@@ -1,11 +1,24 @@
 #pragma once
-// The scene subsystem's verbs for the hubs: read a scene file into a new
-// Scene, release a scene.
+// The scene subsystem's verbs for the hubs and tools: read a scene file into
+// a new Scene, write a scene as a BIN file, release a scene.
 class Scene;
 
 // A new Scene filled from an ASE file (not yet set up for drawing). A file
 // that cannot be opened ends the program (EXIT_MISSING_FILE).
 Scene* ReadAseScene(const char* fileName);
+
+// A new Scene filled from a BIN file (not yet set up for drawing). A file
+// that cannot be opened ends the program (EXIT_MISSING_FILE); a damaged one
+// gives a stderr line and the part of the scene read before the damage.
+Scene* ReadBinScene(const char* fileName);
+
+// Writes a set-up scene (centred, face uses counted) as a BIN file, replacing
+// `fileName` only once the whole file is written. With copyTextures the map
+// images are gathered into "data\texturas\scenes" (relative to the working
+// folder, which must hold it) and the maps name the copies; a copy log goes
+// to fileName + ".TXT". False, with a stderr line, when the file could not
+// be written (the old one is then left as it was).
+bool WriteBinScene(const Scene& scene, const char* fileName, bool copyTextures);
 
 // Unloads and destroys a scene; null is harmless.
 void ReleaseScene(Scene* scene);

@@ -1,11 +1,16 @@
 // The scene model: records, checked vectors and the scene's lifetime.
 #include "platform/exit.h"
 #include "platform/message_box.h"
+#include "scene/corner_arrays.h"
 #include "scene/scene.h"
 #include "scene/scene_arrays.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <type_traits>
 
 namespace {
 
@@ -27,16 +32,54 @@ void CopyName(char* dst, size_t size, const char* src)
 
 namespace {
 
+// Arrays this large are laid on huge pages where the system gives them
+// (one fault per 2 MB instead of per 4 kB while the constructors first touch
+// them), and their pages are made present in one call.
+const size_t kHugePageBytes = size_t(2) << 20;
+const size_t kBulkArrayBytes = size_t(256) << 10;
+
+// madvise over the whole pages of [block, block + bytes) aligned to `unit`.
+void Advise(void* block, size_t bytes, size_t unit, int advice)
+{
+    uintptr_t begin = (uintptr_t(block) + unit - 1) & ~uintptr_t(unit - 1);
+    uintptr_t end = (uintptr_t(block) + bytes) & ~uintptr_t(unit - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+void AdviseBulk(void* block, size_t bytes)
+{
+    Advise(block, bytes, kHugePageBytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    Advise(block, bytes, size_t(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);  // refused before Linux 5.14
+#endif
+}
+
 // count default elements, or null for 0. A count the heap cannot hold gives
 // an empty vector (every store then reports the out-of-range message) rather
-// than ending the program from inside a reader.
+// than ending the program from inside a reader. Freed with delete[]: for
+// these trivially destructible records that is exactly operator delete[] of
+// the block, however the elements were constructed in it.
 template <class T>
 T* NewArray(uint32_t count, uint32_t& storedCount)
 {
+    static_assert(std::is_trivially_destructible_v<T>, "freed with delete[] whatever way it was built");
     storedCount = 0;
     if (count == 0)
         return nullptr;
-    T* array = new (std::nothrow) T[count];
+    const size_t bytes = size_t(count) * sizeof(T);
+    T* array = nullptr;
+    if (bytes >= kBulkArrayBytes) {
+        void* block = ::operator new[](bytes, std::nothrow);
+        if (block) {
+            AdviseBulk(block, bytes);
+            array = static_cast<T*>(block);
+            for (uint32_t i = 0; i < count; ++i)
+                new (&array[i]) T();
+        }
+    } else {
+        array = new (std::nothrow) T[count];
+    }
     if (array)
         storedCount = count;
     return array;
@@ -121,8 +164,6 @@ Light::Light() : samples(nullptr), sampleCount(0), key(), flareTexture(0), flare
 
 void Light::AllocSamples(uint32_t n) { samples = NewArray<LightKey>(n, sampleCount); }
 
-void Light::SetFlareFile(const char* name) { CopyName(flareFile, sizeof flareFile, name); }
-
 // ---------------------------------------------------------------- GeomObject
 
 GeomObject::GeomObject()
@@ -130,7 +171,7 @@ GeomObject::GeomObject()
       texVertices(nullptr), texVerticesReady(0), texVertexCount(0), texFaces(nullptr), texFacesReady(0),
       texFaceCount(0), materialRef(0), material(nullptr), name{}, savedVertices(nullptr), verticesSaved(0),
       deformPhase(0), textured(0), deformFlags(0), deformFrequency(0), deformAmplitude(0), deformOffset(0),
-      deformStep(0), spinAxis{}, spinAngle(0), spinSpeed(0), center{}
+      deformStep(0), spinAxis{}, spinAngle(0), spinSpeed(0), center{}, cornerArrays(nullptr)
 {
 }
 
@@ -138,6 +179,7 @@ GeomObject::GeomObject()
 // one is repointed or dropped, so nothing leaks and nothing dangles.
 void GeomObject::InitVertices(uint32_t count)
 {
+    DropCornerArrays(cornerArrays);
     if (verticesReady) {
         for (uint32_t i = 0; vertices && i < vertexCount; ++i)
             delete[] vertices[i].faceNormals;
@@ -157,6 +199,7 @@ void GeomObject::InitVertices(uint32_t count)
 
 void GeomObject::InitFaces(uint32_t count)
 {
+    DropCornerArrays(cornerArrays);
     if (facesReady) {
         delete[] faces;
         faces = nullptr;
@@ -180,6 +223,7 @@ void GeomObject::InitFaces(uint32_t count)
 
 void GeomObject::InitTexVertices(uint32_t count)
 {
+    DropCornerArrays(cornerArrays);
     if (texVerticesReady) {
         delete[] texVertices;
         texVertices = nullptr;
@@ -191,6 +235,7 @@ void GeomObject::InitTexVertices(uint32_t count)
 
 void GeomObject::InitTexFaces(uint32_t count)
 {
+    DropCornerArrays(cornerArrays);
     if (texFacesReady) {
         delete[] texFaces;
         texFaces = nullptr;
@@ -339,6 +384,7 @@ void Scene::LinkMaterials()
 
 bool GeomObject::Release()
 {
+    DropCornerArrays(cornerArrays);
     bool released = FreeCheckedArray(vertices, vertexCount, verticesReady,
                                      [](MeshVertex& v) { delete[] v.faceNormals; });
     // The saved copy shares the lists freed above and owns nothing else. It

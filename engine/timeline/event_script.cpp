@@ -17,10 +17,6 @@
 
 namespace {
 
-// Lines are read into a buffer of 255 characters: a read takes at most 254
-// characters, and a longer line comes in pieces that count as lines of their own.
-const int kReadBuffer = 255;
-
 // The storage always has room for this many events; scripts with more lines
 // that can fire get room for all of them.
 const uint32_t kMinCapacity = 500;
@@ -183,7 +179,7 @@ void EventScript::Load(const char* path)
     FILE* f = OpenTextFile(path);
     if (!f)
         return;
-    char buffer[kReadBuffer];
+    char buffer[EVENT_LINE_READ];
     ScriptEvent event;
 
     // Every read that ends before end of file is a line: a last line without

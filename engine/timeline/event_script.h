@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+// Script lines are read into a buffer of this many characters: a read takes
+// at most EVENT_LINE_READ - 1 characters, and a longer line comes in pieces
+// that count as lines of their own.
+enum : int { EVENT_LINE_READ = 255 };
+
 // The time-sorted list of timeline events with its cursor.
 class EventScript {
 public:

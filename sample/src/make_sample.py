@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the sample production's scene (data/escenas/intro.ase) and its
-checker texture (data/texturas/cuadros.tga). Run from sample/; the outputs
-are committed, so this is only needed to change them."""
+"""Writes the sample production's scenes (data/escenas/intro.ase and
+data/escenas/faro.ase, the source of faro.bin) and its checker texture
+(data/texturas/cuadros.tga). Run from sample/; the outputs are committed, so
+this is only needed to change them (then run make_sample_bin, see
+src/make_bin.cpp, to convert faro.ase)."""
 import math, os, struct
 
 def tga(path, size=128, cell=16):
@@ -160,6 +162,35 @@ def main():
     out.append('*LIGHTOBJECT {\n\t*NODE_NAME "Omni01"\n\t*LIGHT_TYPE Omni\n\t*NODE_TM {\n\t\t*NODE_NAME "Omni01"\n\t\t*TM_POS 80.0000\t-120.0000\t160.0000\n\t}\n')
     out.append('\t*LIGHT_SHADOWS Off\n\t*LIGHT_USEGLOBAL 0\n\t*LIGHT_SETTINGS {\n\t\t*TIMEVALUE 0\n\t\t*LIGHT_COLOR 1.0000\t0.9500\t0.8500\n\t\t*LIGHT_INTENS 1.0000\n\t}\n}\n')
     with open('data/escenas/intro.ase', 'w', newline='\r\n') as f:
+        f.write(''.join(out))
+    faro()
+
+def faro():
+    """A lighthouse: a tower on a checker floor, with a flared light circling
+    its top. Loaded from data/escenas/faro.bin, converted from this file."""
+    last = 89
+    out = ['*3DSMAX_ASCIIEXPORT\t200\n*COMMENT "Tesmar sample scene: lighthouse"\n']
+    out.append('*SCENE {\n\t*SCENE_FILENAME "faro.max"\n\t*SCENE_FIRSTFRAME 0\n\t*SCENE_LASTFRAME %d\n\t*SCENE_FRAMESPEED 30\n\t*SCENE_TICKSPERFRAME 160\n' % last)
+    out.append('\t*SCENE_BACKGROUND_STATIC 0.0100\t0.0100\t0.0400\n\t*SCENE_AMBIENT_STATIC 0.1000\t0.1000\t0.1000\n}\n')
+    out.append('*MATERIAL_LIST {\n\t*MATERIAL_COUNT 2\n')
+    material(out, 0, "Cuadros", (1.0, 1.0, 1.0), bitmap="data\\texturas\\cuadros.tga", tiling=2.0)
+    material(out, 1, "Piedra", (0.8, 0.75, 0.7))
+    out.append('}\n')
+    write_object(out, "Suelo", grid(90, 6, 0), 0)
+    write_object(out, "Torre", cube(10, 10), 1)
+    write_object(out, "Linterna", cube(6, 26), 1)
+    out.append('*CAMERAOBJECT {\n\t*NODE_NAME "Vista"\n\t*CAMERA_TYPE Target\n\t*NODE_TM {\n\t\t*NODE_NAME "Vista"\n\t\t*TM_POS 0.0000\t-140.0000\t60.0000\n\t}\n')
+    out.append('\t*NODE_TM {\n\t\t*NODE_NAME "Vista.Target"\n\t\t*TM_POS 0.0000\t0.0000\t20.0000\n\t}\n')
+    out.append('\t*CAMERA_SETTINGS {\n\t\t*TIMEVALUE 0\n\t\t*CAMERA_FOV 0.9000\n\t}\n}\n')
+    # The lamp: a flared light (USEGLOBAL 1) circling the lantern, one sample a frame.
+    out.append('*LIGHTOBJECT {\n\t*NODE_NAME "Faro"\n\t*LIGHT_TYPE Omni\n\t*NODE_TM {\n\t\t*NODE_NAME "Faro"\n\t\t*TM_POS 30.0000\t0.0000\t40.0000\n\t}\n')
+    out.append('\t*LIGHT_USEGLOBAL 1\n\t*LIGHT_SETTINGS {\n\t\t*TIMEVALUE 0\n\t\t*LIGHT_COLOR 1.0000\t0.9000\t0.6000\n\t\t*LIGHT_INTENS 1.0000\n\t}\n')
+    out.append('\t*TM_ANIMATION {\n\t\t*NODE_NAME "Faro"\n\t\t*CONTROL_POS_TRACK {\n')
+    for i in range(last + 1):
+        a = 2 * math.pi * i / (last + 1)
+        out.append('\t\t\t*CONTROL_POS_SAMPLE %d\t%.4f\t%.4f\t%.4f\n' % (i * 160, 35 * math.cos(a), 35 * math.sin(a), 28.0))
+    out.append('\t\t}\n\t}\n}\n')
+    with open('data/escenas/faro.ase', 'w', newline='\r\n') as f:
         f.write(''.join(out))
 
 if __name__ == '__main__':

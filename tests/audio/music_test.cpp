@@ -1,12 +1,14 @@
 // The Music: its boxes, its operations on a decoded stream, and what SDL's
 // disk driver writes while it plays.
 #include "audio/music.h"
+#include "audio/music_convert.h"
 #include "audio/music_decoder.h"
 #include "config/config.h"
 #include "core/demo.h"
 #include "support/sound_files.h"
 #include "support/test_support.h"
 #include "core/dispatch.h"
+#include "platform/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -556,3 +558,115 @@ TEST_F(MusicTest, AFileAt48kHzPlaysAtItsRightSpeed)
 }
 
 }  // namespace
+
+// ---- Files longer than the part decoded before Load returns
+
+namespace {
+
+// A clock that stands still, so a played and paused stream sits exactly
+// where the seeks put it.
+struct FrozenClock {
+    static bool Frequency(int64_t* f)
+    {
+        *f = 1000000;
+        return true;
+    }
+    static int64_t Counter() { return 5000000; }
+    static uint32_t Ticks() { return 5000; }
+    static inline const TimeSource source = {Frequency, Counter, Ticks};
+    FrozenClock() { SetTimeSource(&source); }
+    ~FrozenClock() { SetTimeSource(nullptr); }
+};
+
+struct LongFileCase {
+    const char* name;
+    int format;
+    int rate;
+};
+
+class LongFileTest : public MusicTest, public ::testing::WithParamInterface<LongFileCase> {
+protected:
+    // What GetData must give from output frame `at`: the whole file's
+    // conversion, going round at its end.
+    static void ExpectSlice(const std::vector<int16_t>& data, const ConvertedMusic& whole, int64_t at,
+                            const std::string& what)
+    {
+        for (size_t i = 0; i < data.size(); ++i) {
+            int64_t frame = (at + int64_t(i / 2)) % whole.frames;
+            ASSERT_EQ(data[i], whole.samples[size_t(frame) * 2 + i % 2]) << what << ", sample " << i;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(LongFileTest, TheStreamHoldsTheWholeConversionAndLoopsAtItsEnd)
+{
+    const LongFileCase& c = GetParam();
+    const std::string path = dir.File(std::string("long.") + c.name);
+    ASSERT_TRUE(sound_files_detail::WriteSamples(path, c.format, c.rate, 2, Noise(int64_t(c.rate) * 10, 2)));
+    MusicDecoder d;
+    ASSERT_TRUE(d.Open(path.c_str()));
+    ConvertedMusic whole;
+    std::string why;
+    ASSERT_TRUE(ConvertForOutput(d, &whole, &why)) << why;
+
+    FrozenClock frozen;
+    Music m;
+    Deviceless(m, path);
+    EXPECT_FLOAT_EQ(m.GetLength(), float(double(whole.fileFrames) / double(whole.fileRate)));
+    m.Play();
+    m.Pause();
+    ASSERT_EQ(m.GetPosition(), 0.0f);
+    // Before, across and well after the first seconds, the end and round it.
+    for (float t : {0.0f, 1.0f, 2.99f, 3.01f, 5.5f, 9.97f, 10.5f}) {
+        m.SeekBack(100.0f);
+        m.SeekForward(t);
+        const int64_t at = int64_t(double(t) * 44100.0) % whole.frames;
+        EXPECT_NEAR(m.GetPosition(), double(at) / 44100.0, 1e-4) << t;
+        std::vector<int16_t> data(4410 * 2);
+        ASSERT_EQ(m.GetData(data.data(), uint32_t(data.size() * 2)), uint32_t(data.size() * 2));
+        ExpectSlice(data, whole, at, "at " + std::to_string(t) + " s");
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LongFileTest,
+                         ::testing::Values(LongFileCase{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000},
+                                           LongFileCase{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100}),
+                         [](const ::testing::TestParamInfo<LongFileCase>& i) { return std::string(i.param.name); });
+
+TEST_F(MusicTest, AFileThatStopsDecodingLaterIsSilentFromThereWithALine)
+{
+    // Ten seconds announced by the FLAC header, the data cut at about five.
+    const std::string path = dir.File("cut.flac");
+    ASSERT_TRUE(sound_files_detail::WriteSamples(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2,
+                                                 Noise(441000, 2)));
+    MusicDecoder d;
+    ASSERT_TRUE(d.Open(path.c_str()));
+    ConvertedMusic whole;
+    std::string why;
+    ASSERT_TRUE(ConvertForOutput(d, &whole, &why)) << why;
+    d.Close();
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+
+    FrozenClock frozen;
+    testing::internal::CaptureStderr();
+    Music m;
+    Deviceless(m, path);
+    EXPECT_FLOAT_EQ(m.GetLength(), 10.0f);  // the length is the announced one
+    std::vector<int16_t> early(4410 * 2), late(4410 * 2, 1);
+    m.SeekForward(1.0f);
+    ASSERT_EQ(m.GetData(early.data(), uint32_t(early.size() * 2)), uint32_t(early.size() * 2));
+    m.SeekForward(7.0f);
+    ASSERT_EQ(m.GetData(late.data(), uint32_t(late.size() * 2)), uint32_t(late.size() * 2));
+    m.Release();
+    std::string err = testing::internal::GetCapturedStderr();
+    for (size_t i = 0; i < early.size(); ++i)
+        ASSERT_EQ(early[i], whole.samples[44100 * 2 + i]) << "sample " << i << " at 1 s";
+    EXPECT_EQ(std::count(late.begin(), late.end(), int16_t(0)), std::ptrdiff_t(late.size())) << "at 8 s";
+    EXPECT_NE(err.find("tesmar: music: \"" + path + "\": the decoding stopped at "), std::string::npos) << err;
+    EXPECT_NE(err.find(" of 10.000 s"), std::string::npos) << err;
+    EXPECT_NE(err.find("silence from there"), std::string::npos) << err;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}

@@ -216,6 +216,49 @@ TEST_F(CaptureOfDemo, ASecondCaptureIsByteIdentical)
         EXPECT_TRUE(ReadFileBytes(Out(name)) == ReadFileBytes(production->dir.File("again/" + name))) << name;
 }
 
+TEST_F(CaptureOfDemo, EachFileIsTheFastestFreeImagePngOfItsPixels)
+{
+    ASSERT_EQ(status, 0) << err;
+    // The frames are encoded on several threads; each file must be what one
+    // FreeImage save of a fresh 24-bit bitmap holding its pixels writes at
+    // the fastest deflate level.
+    for (const char* name : {"000000.png", "000091.png", "000105.png", "000120.png"}) {
+        Image image = LoadPng(Out(name));
+        ASSERT_EQ(image.width, kWidth) << name;
+        FIBITMAP* fresh = FreeImage_Allocate(image.width, image.height, 24);
+        ASSERT_NE(fresh, nullptr);
+        for (int y = 0; y < image.height; ++y) {
+            BYTE* line = FreeImage_GetScanLine(fresh, y);
+            for (int x = 0; x < image.width; ++x) {
+                Pixel p = image.At(x, y);
+                line[x * 3 + FI_RGBA_RED] = BYTE(p.r);
+                line[x * 3 + FI_RGBA_GREEN] = BYTE(p.g);
+                line[x * 3 + FI_RGBA_BLUE] = BYTE(p.b);
+            }
+        }
+        const std::string again = production->dir.File(std::string("resaved-") + name);
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, fresh, again.c_str(), PNG_Z_BEST_SPEED));
+        FreeImage_Unload(fresh);
+        EXPECT_TRUE(ReadFileBytes(Out(name)) == ReadFileBytes(again)) << name;
+    }
+}
+
+TEST(Capture, AFrameThatCannotBeWrittenEndsTheCaptureAfterTheFramesBeforeIt)
+{
+    Production p(0, kScript);
+    // A folder where frame 30 should go: that file cannot be created.
+    fs::create_directories(p.dir.File("capture/000030.png"));
+    std::string err;
+    EXPECT_EQ(p.Capture("", &err), 1);
+    EXPECT_NE(err.find("tesmar-capture: cannot write \"capture/000030.png\""), std::string::npos) << err;
+    // Frames 0 to 29 and nothing after the one that failed, though later
+    // frames were already drawn and being encoded.
+    EXPECT_EQ(FilesIn(p.dir.File("capture")), FrameNames(0, 30));
+    EXPECT_TRUE(fs::is_directory(p.dir.File("capture/000030.png")));
+    for (const std::string& name : FrameNames(0, 29))
+        EXPECT_EQ(LoadPng(p.dir.File("capture/" + name)).width, kWidth) << name;
+}
+
 TEST(Capture, FromAndToWriteTheirFramesAndTheLoopingMusicOverThem)
 {
     // Music of 1 s loops under a capture of 0.5 s to 1.5 s at 30 fps:
@@ -369,7 +412,10 @@ TEST(Capture, EscapeInterruptsTheCapture)
                         "pid=$!\n"
                         "w=$(xdotool search --sync --pid $pid | head -1)\n"
                         "xdotool keydown --window \"$w\" Escape\n"
-                        "wait $pid\n");
+                        "wait $pid; rc=$?\n"
+                        // Released again, or the server keeps it down for the tests after this one.
+                        "xdotool keyup Escape\n"
+                        "exit $rc\n");
     std::string err;
     EXPECT_EQ(RunCommand("sh run.sh", dir.Path(), &err, nullptr, 60), 1) << err;
     EXPECT_NE(err.find("the capture was interrupted (window closed or Escape) at frame"), std::string::npos) << err;

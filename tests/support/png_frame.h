@@ -30,6 +30,9 @@ inline Image LoadPng(const std::string& path)
     if (!bitmap)
         return image;
     FIBITMAP* rgb = FreeImage_ConvertTo24Bits(bitmap);
+    FreeImage_Unload(bitmap);
+    if (!rgb)
+        return image;
     image.width = int(FreeImage_GetWidth(rgb));
     image.height = int(FreeImage_GetHeight(rgb));
     image.rgb.resize(size_t(image.width) * image.height * 3);
@@ -43,6 +46,5 @@ inline Image LoadPng(const std::string& path)
         }
     }
     FreeImage_Unload(rgb);
-    FreeImage_Unload(bitmap);
     return image;
 }

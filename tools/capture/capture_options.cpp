@@ -1,12 +1,15 @@
 #include "capture_options.h"
 
+#include "support/tool_support.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 const char* const kCaptureUsage =
-    "usage: tesmar-capture [--fps N] [--from S] [--to S] [--frame T] [--out DIR]\n"
+    "usage: tesmar-capture [-C DIR] [--fps N] [--from S] [--to S] [--frame T] [--out DIR]\n"
+    "                      [--video FILE]\n"
     "Runs the production in the working directory on a frame clock and writes\n"
     "every frame as DIR/NNNNNN.png (frame n is drawn at n / N seconds) and the\n"
     "music heard over those frames as DIR/music.wav.\n"
@@ -15,7 +18,11 @@ const char* const kCaptureUsage =
     "  --to S      write only the frames up to S seconds (default: until the\n"
     "              production stops itself with FX_STOP for DEMO)\n"
     "  --frame T   write the single frame nearest to T seconds\n"
-    "  --out DIR   where the files go (default capture)\n";
+    "  --out DIR   where the files go (default capture)\n"
+    "  -C DIR      run the production in DIR (the paths above are then in DIR)\n"
+    "  --video FILE  make FILE (say out.mp4) with ffmpeg instead: H.264 at N frames\n"
+    "              a second with the music as AAC; with --out the PNGs and the\n"
+    "              WAV are written too\n";
 
 static bool ParseSeconds(const char* name, const char* text, double* value, std::string* error)
 {
@@ -55,10 +62,15 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
     CaptureOptions o;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            o.help = true;
+        CommonOptions common;
+        if (TakeCommonOption(argc, argv, &i, &common, error)) {
+            o.help |= common.help;
+            if (!common.directory.empty())
+                o.directory = common.directory;
             continue;
         }
+        if (!error->empty())
+            return false;
         if (arg.rfind("--", 0) != 0) {
             *error = "unexpected argument \"" + arg + "\" (the production is the working directory)";
             return false;
@@ -73,7 +85,8 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--fps" && name != "--from" && name != "--to" && name != "--frame" && name != "--out") {
+        if (name != "--fps" && name != "--from" && name != "--to" && name != "--frame" && name != "--out" &&
+            name != "--video") {
             *error = "unknown option \"" + name + "\"";
             return false;
         }
@@ -100,12 +113,19 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             if (!ParseSeconds("--frame", v, &o.frameTime, error))
                 return false;
             o.hasFrame = true;
+        } else if (name == "--video") {
+            if (value.empty()) {
+                *error = "--video: the file name is empty";
+                return false;
+            }
+            o.videoPath = value;
         } else {
             if (value.empty()) {
                 *error = "--out: the folder name is empty";
                 return false;
             }
             o.outDir = value;
+            o.hasOut = true;
         }
     }
     if (o.help) {

@@ -12,7 +12,10 @@ struct CaptureOptions {
     bool hasFrame = false;
     double frameTime = 0.0;  // --frame: one still image at this time
     std::string outDir = "capture";
+    bool hasOut = false;    // --out given: frames and music are written there
+    std::string videoPath;  // --video: the video file; "" for none
     bool help = false;
+    std::string directory;  // -C: the production's folder; "" for the working directory
 };
 
 // The frames a capture writes: first..last inclusive; `last` is kNoLastFrame

@@ -1,10 +1,14 @@
 #include "frame_writer.h"
 
 #include <FreeImage.h>
-#include <GL/gl.h>
+#include <GL/glew.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <pthread.h>
+#include <sched.h>
 
 std::string FramePath(const std::string& dir, uint64_t frame)
 {
@@ -13,34 +17,214 @@ std::string FramePath(const std::string& dir, uint64_t frame)
     return dir + "/" + name;
 }
 
-bool WriteBackBufferPng(uint32_t width, uint32_t height, const std::string& path, std::string* error)
+// Frames read back and not yet collected: the GL finishes each one while
+// the next ones are drawn.
+static const size_t kReadDepth = 2;
+
+FrameWriter::FrameWriter(unsigned workers)
 {
-    if (width == 0 || height == 0) {
-        *error = "the window has no pixels to read";
-        return false;
+    pixelBuffers = GLEW_ARB_pixel_buffer_object && glGenBuffersARB && glMapBufferARB;
+    if (workers == 0)
+        workers = std::max(1u, std::thread::hardware_concurrency());
+    limit = size_t(workers) * 2;
+    for (unsigned i = 0; i < workers; ++i)
+        threads.emplace_back([this] { Work(); });
+}
+
+FrameWriter::~FrameWriter()
+{
+    reading.clear();  // the GL context may be gone: its buffers went with it
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return nextToWrite == queued; });
+        stopping = true;
     }
-    FIBITMAP* bitmap = FreeImage_Allocate(int(width), int(height), 24);
-    if (!bitmap) {
-        *error = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " image";
-        return false;
+    changed.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+}
+
+void FrameWriter::Fail(const std::string& message)
+{
+    if (!failed) {
+        failed = true;
+        error = message;
     }
-    // Straight into the bitmap: GL's rows come bottom-up, FreeImage's own row
-    // order, its rows are padded to 4 bytes like GL's at the default pack
-    // alignment, and BGR is its byte order on little-endian machines.
+}
+
+FrameWriter::Job FrameWriter::Fresh(uint32_t width, uint32_t height, const std::string& path)
+{
+    Job job;
+    job.width = width;
+    job.height = height;
+    job.path = path;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!spare.empty()) {
+            job.bgra = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    job.bgra.resize(size_t(width) * height * 4);
+    return job;
+}
+
+bool FrameWriter::Hand(Job job)
+{
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return failed || waiting.size() < limit; });
+        if (failed)
+            return false;
+        job.sequence = queued++;
+        waiting.push_back(std::move(job));
+    }
+    changed.notify_all();
+    return true;
+}
+
+bool FrameWriter::Queue(uint32_t width, uint32_t height, const std::string& path)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (failed)
+            return false;
+        if (width == 0 || height == 0) {
+            Fail("the window has no pixels to read");
+            return false;
+        }
+    }
+    // Four bytes a pixel in the order the GL keeps them, rows bottom-up; the
+    // workers repack them.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, GLsizei(width), GLsizei(height), FI_RGBA_RED == 2 ? GL_BGR : GL_RGB, GL_UNSIGNED_BYTE,
-                 FreeImage_GetBits(bitmap));
-    // A fresh bitmap carries no metadata, and FreeImage writes no time chunk:
-    // the same picture always gives the same bytes. The fastest deflate level
-    // halves the time per frame for a quarter more bytes; the frames are
-    // an intermediate for the video encoder.
-    bool ok = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_Z_BEST_SPEED) != 0;
-    FreeImage_Unload(bitmap);
-    if (!ok) {
-        *error = "cannot write \"" + path + "\"";
+    if (!pixelBuffers) {
+        Job job = Fresh(width, height, path);
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, job.bgra.data());
+        return Hand(std::move(job));
+    }
+    Reading r = {width, height, path, 0};
+    if (!freeBuffers.empty()) {
+        r.buffer = freeBuffers.back();
+        freeBuffers.pop_back();
+    } else {
+        glGenBuffersARB(1, &r.buffer);
+    }
+    glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, r.buffer);
+    glBufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, GLsizeiptrARB(size_t(width) * height * 4), nullptr, GL_STREAM_READ_ARB);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    reading.push_back(std::move(r));
+    return reading.size() <= kReadDepth || CollectOldest();
+}
+
+bool FrameWriter::CollectOldest()
+{
+    Reading r = std::move(reading.front());
+    reading.pop_front();
+    Job job = Fresh(r.width, r.height, r.path);
+    glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, r.buffer);
+    const void* pixels = glMapBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB);
+    if (pixels) {
+        memcpy(job.bgra.data(), pixels, job.bgra.size());
+        glUnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
+    }
+    glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    freeBuffers.push_back(r.buffer);
+    if (!pixels) {
+        std::lock_guard<std::mutex> hold(lock);
+        Fail("cannot read back the frame for \"" + r.path + "\"");
         return false;
     }
-    return true;
+    return Hand(std::move(job));
+}
+
+// Encodes into memory, then waits for its turn to write, so the files appear
+// in frame order and a failure leaves no later frame behind it.
+void FrameWriter::Work()
+{
+    // Below everything else: the GL's rasterizer threads finish each frame
+    // on the main thread's path (the read-back waits for them), and one of
+    // them kept off its core holds up the whole frame. The encoders take
+    // the time the drawing leaves.
+    sched_param none = {};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return stopping || !waiting.empty(); });
+            if (waiting.empty())
+                return;
+            job = std::move(waiting.front());
+            waiting.pop_front();
+        }
+        changed.notify_all();  // room in the queue
+
+        // GL's rows come bottom-up, FreeImage's own row order.
+        FIBITMAP* bitmap = FreeImage_Allocate(int(job.width), int(job.height), 24);
+        bool encoded = bitmap != nullptr;
+        for (uint32_t y = 0; encoded && y < job.height; ++y) {
+            const unsigned char* in = &job.bgra[size_t(y) * job.width * 4];
+            BYTE* out = FreeImage_GetScanLine(bitmap, int(y));
+            for (uint32_t x = 0; x < job.width; ++x, in += 4, out += 3) {
+                out[FI_RGBA_BLUE] = in[0];
+                out[FI_RGBA_GREEN] = in[1];
+                out[FI_RGBA_RED] = in[2];
+            }
+        }
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            spare.push_back(std::move(job.bgra));
+        }
+        // A fresh bitmap carries no metadata, and FreeImage writes no time
+        // chunk: the same picture always gives the same bytes. The fastest
+        // deflate level halves the time per frame for a quarter more bytes;
+        // the frames are an intermediate for the video encoder.
+        FIMEMORY* memory = encoded ? FreeImage_OpenMemory() : nullptr;
+        encoded = memory && FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, PNG_Z_BEST_SPEED) != 0;
+        if (bitmap)
+            FreeImage_Unload(bitmap);
+        BYTE* bytes = nullptr;
+        DWORD size = 0;
+        if (encoded)
+            encoded = FreeImage_AcquireMemory(memory, &bytes, &size) != 0;
+
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return nextToWrite == job.sequence; });
+        if (!failed) {
+            bool ok = false;
+            if (encoded) {
+                FILE* f = fopen(job.path.c_str(), "wb");
+                if (f) {
+                    ok = fwrite(bytes, 1, size, f) == size;
+                    ok = fclose(f) == 0 && ok;
+                }
+            }
+            if (!ok)
+                Fail("cannot write \"" + job.path + "\"");
+        }
+        ++nextToWrite;
+        hold.unlock();
+        changed.notify_all();
+        if (memory)
+            FreeImage_CloseMemory(memory);
+    }
+}
+
+bool FrameWriter::Finish()
+{
+    while (!reading.empty())
+        if (!CollectOldest())
+            reading.clear();
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return nextToWrite == queued; });
+    return !failed;
+}
+
+std::string FrameWriter::Error()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return error;
 }

@@ -1,10 +1,75 @@
 #pragma once
+// Frames from the window's back buffer to PNG files, encoded on worker
+// threads: the main thread only reads the pixels back and queues them, the
+// workers encode, and the files are written in frame order. The bytes are
+// those of a FreeImage PNG save at its fastest deflate level.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
-// Reads the window's back buffer (before the swap) and writes it as a 24-bit
-// PNG. False with a message in `error` when the file cannot be written.
-bool WriteBackBufferPng(uint32_t width, uint32_t height, const std::string& path, std::string* error);
+class FrameWriter {
+public:
+    // `workers` 0 picks one per core. At most `workers` * 2 read-back frames
+    // wait for a worker; Queue blocks while that many do.
+    explicit FrameWriter(unsigned workers = 0);
+    ~FrameWriter();  // finishes what is queued
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    // Reads the back buffer (before the swap) and queues it as `path`. False
+    // when the frame cannot be read back or an earlier frame failed; the
+    // message is in Error(). After a failure nothing more is written, so the
+    // files written are the frames before the failed one. Where the GL has
+    // pixel buffer objects the read goes into one and is collected two
+    // frames later, so the main thread never waits for it.
+    bool Queue(uint32_t width, uint32_t height, const std::string& path);
+    // Collects the frames still being read back (the GL context must still
+    // be current) and waits until every queued frame is written; false when
+    // one failed. Without it, the destructor drops the frames being read.
+    bool Finish();
+    std::string Error();
+
+    unsigned Workers() const { return unsigned(threads.size()); }
+
+private:
+    struct Job {
+        uint64_t sequence = 0;
+        uint32_t width = 0, height = 0;
+        std::vector<unsigned char> bgra;  // bottom-up rows, 4 bytes a pixel
+        std::string path;
+    };
+    struct Reading {
+        uint32_t width, height;
+        std::string path;
+        uint32_t buffer;  // the pixel buffer object it goes into
+    };
+    void Work();
+    void Fail(const std::string& message);
+    bool Hand(Job job);          // to the workers
+    Job Fresh(uint32_t width, uint32_t height, const std::string& path);
+    bool CollectOldest();
+
+    // Main thread only: read-backs in flight and pixel buffers to reuse.
+    std::deque<Reading> reading;
+    std::vector<uint32_t> freeBuffers;
+    bool pixelBuffers = false;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Job> waiting;
+    std::vector<std::vector<unsigned char>> spare;  // pixel buffers to reuse, without fresh page faults
+    size_t limit;
+    uint64_t queued = 0;       // jobs handed in
+    uint64_t nextToWrite = 0;  // the sequence whose file goes next
+    bool stopping = false;
+    bool failed = false;
+    std::string error;
+    std::vector<std::thread> threads;
+};
 
 // "DIR/000090.png" for frame 90.
 std::string FramePath(const std::string& dir, uint64_t frame);

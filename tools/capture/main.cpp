@@ -5,6 +5,7 @@
 #include "frame_writer.h"
 #include "music_writer.h"
 #include "production_scan.h"
+#include "video_writer.h"
 #include "virtual_display.h"
 
 #include "audio/music.h"
@@ -18,6 +19,10 @@
 #include "timeline/event_script.h"
 
 #include <cinttypes>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -53,6 +58,10 @@ struct RealClock {
 
 struct FrameContext {
     std::string outDir;
+    bool pngs = true;               // frames go to outDir as PNGs
+    FrameWriter* writer = nullptr;  // which encodes them
+    VideoWriter* video = nullptr;   // and/or to the video
+    uint32_t fps = 0;
     bool write = false;
     bool failed = false;
     std::string error;
@@ -63,8 +72,11 @@ static void WriteFrame(Demo& d, void* user)
     FrameContext& ctx = *static_cast<FrameContext*>(user);
     if (!ctx.write || !d.display)
         return;
-    if (!WriteBackBufferPng(d.display->Width(), d.display->Height(), FramePath(ctx.outDir, FrameClockFrame()),
-                            &ctx.error))
+    if (ctx.pngs && !ctx.writer->Queue(d.display->Width(), d.display->Height(), FramePath(ctx.outDir, FrameClockFrame()))) {
+        ctx.failed = true;
+        ctx.error = ctx.writer->Error();
+    }
+    if (ctx.video && !ctx.failed && !ctx.video->AddBackBuffer(d.display->Width(), d.display->Height(), ctx.fps, &ctx.error))
         ctx.failed = true;
 }
 
@@ -126,12 +138,31 @@ int main(int argc, char** argv)
     }
     while (options.outDir.size() > 1 && options.outDir.back() == '/')
         options.outDir.pop_back();
+    // An absolute folder, so that the run under xvfb-run enters the same one.
+    if (!options.directory.empty()) {
+        char absolute[PATH_MAX];
+        if (!realpath(options.directory.c_str(), absolute) || chdir(absolute) != 0) {
+            fprintf(stderr, "tesmar-capture: -C %s: %s\n", options.directory.c_str(), strerror(errno));
+            return CAPTURE_EXIT_USAGE;
+        }
+    }
+    // With --video alone the frames are streamed to ffmpeg, not written.
+    VideoWriter video;
+    const bool makeVideo = !options.videoPath.empty();
+    const bool writePngs = !makeVideo || options.hasOut;
+    if (makeVideo) {
+        std::string ffmpeg = FindFfmpeg(&error);
+        if (ffmpeg.empty() || !video.Prepare(ffmpeg, options.videoPath, &error)) {
+            fprintf(stderr, "tesmar-capture: %s\n", error.c_str());
+            return CAPTURE_EXIT_FAILED;
+        }
+    }
 
     ProductionScan scan = ScanProduction("preconfig.txt");
     EnsureDisplay(argc, argv, scan.maxWidth, scan.maxHeight);
     // Without preconfig.txt the engine's start-up reports it; no folder is
     // made for a capture that cannot run.
-    if (scan.found && !PrepareOutDir(options.outDir, &error)) {
+    if (scan.found && writePngs && !PrepareOutDir(options.outDir, &error)) {
         fprintf(stderr, "tesmar-capture: %s\n", error.c_str());
         return CAPTURE_EXIT_FAILED;
     }
@@ -173,8 +204,13 @@ int main(int argc, char** argv)
     // run a loop of the music and a second past it gives up.
     const double giveUpSeconds = hasStop ? double(stopTime) + musicLength + 1.0 : 0.0;
 
+    FrameWriter writer;  // encodes on every core while the main thread draws
     FrameContext ctx;
     ctx.outDir = options.outDir;
+    ctx.pngs = writePngs;
+    ctx.writer = &writer;
+    ctx.video = makeVideo ? &video : nullptr;
+    ctx.fps = options.fps;
     uint64_t written = 0;
     uint64_t firstWritten = 0;
     uint64_t lastWritten = 0;
@@ -208,6 +244,8 @@ int main(int argc, char** argv)
             return Fail(message);
         }
     }
+    if (!writer.Finish())
+        return Fail(writer.Error());
     Progress(realClock, frame, options.fps, frame + 1, written, true);
 
     if (written == 0) {
@@ -218,26 +256,37 @@ int main(int argc, char** argv)
         return Fail(message);
     }
 
-    const std::string wavPath = options.outDir + "/music.wav";
+    const std::string wavPath = writePngs ? options.outDir + "/music.wav" : video.ScratchPath("-music.wav");
     if (hasMusic) {
         if (!WriteMusicWav(demo.music->FilePath(), firstWritten, lastWritten, options.fps, wavPath, &error))
             return Fail(error);
     }
+    if (makeVideo) {
+        bool made = video.Finish(hasMusic ? wavPath : "", &error);
+        if (!writePngs)
+            unlink(wavPath.c_str());
+        if (!made)
+            return Fail(error);
+        fprintf(stderr, "tesmar-capture: wrote %s (%" PRIu64 " frame%s at %u frames a second%s)\n",
+                options.videoPath.c_str(), written, written == 1 ? "" : "s", options.fps,
+                hasMusic ? ", with the music" : "");
+    }
 
     std::error_code ec;
-    if (fs::exists(FramePath(options.outDir, lastWritten + 1), ec))
+    if (writePngs && fs::exists(FramePath(options.outDir, lastWritten + 1), ec))
         fprintf(stderr,
                 "tesmar-capture: warning: %s is left from an earlier capture; a video made from this folder would "
                 "take it in\n",
                 FramePath(options.outDir, lastWritten + 1).c_str());
-    if (!hasMusic && fs::exists(wavPath, ec))
+    if (writePngs && !hasMusic && fs::exists(wavPath, ec))
         fprintf(stderr, "tesmar-capture: warning: %s is left from an earlier capture (this production has no music)\n",
                 wavPath.c_str());
 
-    fprintf(stderr, "tesmar-capture: wrote %" PRIu64 " frame%s (%s to %s)%s\n", written, written == 1 ? "" : "s",
-            FramePath(options.outDir, firstWritten).c_str(), FramePath(options.outDir, lastWritten).c_str(),
-            hasMusic ? (" and " + wavPath).c_str() : "");
-    if (written > 1)
+    if (writePngs)
+        fprintf(stderr, "tesmar-capture: wrote %" PRIu64 " frame%s (%s to %s)%s\n", written, written == 1 ? "" : "s",
+                FramePath(options.outDir, firstWritten).c_str(), FramePath(options.outDir, lastWritten).c_str(),
+                hasMusic ? (" and " + wavPath).c_str() : "");
+    if (writePngs && !makeVideo && written > 1)
         fprintf(stderr, "tesmar-capture: make a video with: ffmpeg -framerate %u -start_number %" PRIu64
                         " -i %s/%%06d.png%s -pix_fmt yuv420p out.mp4\n",
                 options.fps, firstWritten, options.outDir.c_str(),

@@ -1,0 +1,53 @@
+#!/bin/sh
+# Builds the tree (build/) and runs the benchmarks of bench/ on a private X
+# server, then prints one table of ratios: each row measured in one run on
+# the same data, as min, median and max of ratios taken pair by pair from
+# interleaved runs. The programs' own detail goes to build/bench/bench.log.
+# Takes a few minutes; nothing here runs in the test command.
+set -e
+cd "$(dirname "$0")/.."
+if [ -z "$TESMAR_BENCH_ON_X" ]; then
+    ./scripts/build.sh >/dev/null
+    TESMAR_BENCH_ON_X=1 exec ./scripts/private-x.sh "$0" "$@"
+fi
+
+root=$(pwd)
+bin="$root/build"
+log="$bin/bench/bench.log"
+work=$(mktemp -d "${TMPDIR:-/tmp}/tesmar-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+: >"$log"
+rows="$work/rows"
+
+run() {
+    echo "== $*" >>"$log"
+    "$@" >"$work/out" 2>>"$log" || echo "bench: $1 failed (see $log)" >&2
+    cat "$work/out" >>"$log"
+    grep '^ratio	' "$work/out" >>"$rows" || true
+}
+
+# Drawing: the scene pass against the reference program. Blur, layers and
+# particles join bench_frame as scenarios when they exist.
+run "$bin/bench/bench_frame" 7 10
+run "$bin/bench/bench_deform"
+run "$bin/bench/bench_ase_read" 5
+
+# Whole processes on the sample production (19.5 s at 60 frames per second).
+capture="$bin/tesmar-capture"
+data_bytes=$(du -sb sample/data | cut -f1)
+run "$bin/bench/bench_process" fps "capture: drawing alone / capturing, frames per second" \
+    "sample, 1171 frames, 800x600" 3 sample \
+    "$capture --out $work/all" "$capture --from 19.45 --out $work/none"
+run "$bin/bench/bench_process" wall "start-up to the first frame: sample / empty GL window" \
+    "whole processes, exit included" 5 sample \
+    "$capture --frame 0 --out $work/first" "$bin/bench/bench_empty_window"
+run "$bin/bench/bench_process" rss "peak memory: sample / its data files" \
+    "$data_bytes bytes of data" 3 sample "$capture --frame 19 --out $work/mem" "$data_bytes"
+run "$bin/bench/bench_process" rss "peak memory: sample / empty GL window" \
+    "the GL driver's share" 3 sample "$capture --frame 19 --out $work/mem" "$bin/bench/bench_empty_window"
+
+echo "Ratios (min, median, max of pairs; lower is better for the engine, except the speed-up row):"
+awk -F'\t' '
+    BEGIN { printf "| %-62s | %7s | %7s | %7s | %s |\n", "ratio", "min", "median", "max", "measured on";
+            printf "|%s|---------|---------|---------|---|\n", "----------------------------------------------------------------" }
+    { printf "| %-62s | %7s | %7s | %7s | %s |\n", $2, $3, $4, $5, $6 }' "$rows"

@@ -1,0 +1,299 @@
+#include "video_writer.h"
+
+#include <GL/gl.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+std::string FindFfmpeg(std::string* error)
+{
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t colon = dirs.find(':', start);
+        if (colon == std::string::npos)
+            colon = dirs.size();
+        std::string dir = dirs.substr(start, colon - start);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/ffmpeg";
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = colon + 1;
+    }
+    *error = "--video needs ffmpeg, which is not on PATH: install it (on Debian or Ubuntu: sudo apt-get install "
+             "ffmpeg), or capture PNG frames with --out DIR instead";
+    return "";
+}
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Runs ffmpeg with `args` (no shell) and its stdin from `stdinFd` (-1: none).
+pid_t Spawn(const std::string& ffmpeg, const std::vector<std::string>& args, int stdinFd, int closeFd,
+            std::string* error)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ffmpeg.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdinFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (closeFd >= 0)
+        posix_spawn_file_actions_addclose(&actions, closeFd);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        *error = "cannot start " + ffmpeg + ": " + strerror(rc);
+        return -1;
+    }
+    return pid;
+}
+
+// Waits for ffmpeg; false with a message unless it ended with status 0.
+bool Reap(pid_t pid, const char* what, std::string* error)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            *error = std::string("lost ffmpeg while ") + what + ": " + strerror(errno);
+            return false;
+        }
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    *error = std::string("ffmpeg failed while ") + what +
+             (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
+                                : std::string(" (ended by a signal)")) +
+             "; its messages are above";
+    return false;
+}
+
+// What every run shares: quiet but for errors, never reading the terminal.
+const std::vector<std::string> kQuiet = {"-hide_banner", "-nostdin", "-loglevel", "error"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string Extension(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size() ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        return "";
+    return path.substr(dot);
+}
+
+}  // namespace
+
+VideoWriter::~VideoWriter() { Abandon(); }
+
+std::string VideoWriter::ScratchPath(const char* suffix) const
+{
+    std::string dir = ".", name = outPath;
+    size_t slash = outPath.rfind('/');
+    if (slash != std::string::npos) {
+        dir = slash == 0 ? "/" : outPath.substr(0, slash);
+        name = outPath.substr(slash + 1);
+    }
+    for (int n = 0;; ++n) {
+        std::string candidate = dir + "/." + name + ".partial-" + std::to_string(getpid()) +
+                                (n ? "-" + std::to_string(n) : "") + suffix;
+        if (!Exists(candidate))
+            return candidate;
+    }
+}
+
+bool VideoWriter::Prepare(const std::string& ffmpegPath, const std::string& out, std::string* error)
+{
+    ffmpeg = ffmpegPath;
+    outPath = out;
+    if (out.empty() || out.back() == '/') {
+        *error = "--video: \"" + out + "\" names no file";
+        return false;
+    }
+    if (Exists(out)) {
+        *error = "--video: \"" + out + "\" exists; remove it or choose another name (it is not overwritten)";
+        return false;
+    }
+    size_t slash = out.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(dir.c_str(), W_OK) != 0) {
+        *error = "--video: cannot write into the folder \"" + dir + "\"";
+        return false;
+    }
+    std::string ext = Extension(out);
+    videoOnlyPath = ScratchPath("-frames.mkv");
+    partialPath = ScratchPath(ext.empty() ? ".mp4" : ext.c_str());
+    return true;
+}
+
+bool VideoWriter::StartEncoder(uint32_t w, uint32_t h, uint32_t fps, std::string* error)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *error = std::string("cannot make a pipe to ffmpeg: ") + strerror(errno);
+        return false;
+    }
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    // A stopped encoder must give an error from write, not end the capture.
+    signal(SIGPIPE, SIG_IGN);
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const std::string rate = std::to_string(fps);
+    // GL's rows come bottom-up; yuv420p needs even sides, so an odd side gets
+    // one black row or column.
+    std::string filter = "vflip";
+    if (w % 2 || h % 2)
+        filter += ",pad=ceil(iw/2)*2:ceil(ih/2)*2";
+    std::vector<std::string> args =
+        Concat(kQuiet, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate, "-i",
+                        "pipe:0", "-vf", filter, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", rate, "-y",
+                        "-f", "matroska", videoOnlyPath});
+    encoder = Spawn(ffmpeg, args, fds[0], fds[1], error);
+    close(fds[0]);
+    if (encoder < 0) {
+        close(fds[1]);
+        return false;
+    }
+    pipeFd = fds[1];
+    width = w;
+    height = h;
+    pixels = static_cast<unsigned char*>(malloc(size_t(w) * h * 3));
+    if (!pixels) {
+        *error = "out of memory for a " + size + " frame";
+        return false;
+    }
+    return true;
+}
+
+bool VideoWriter::AddBackBuffer(uint32_t w, uint32_t h, uint32_t fps, std::string* error)
+{
+    if (w == 0 || h == 0) {
+        *error = "the window has no pixels to read";
+        return false;
+    }
+    if (encoder < 0 && !StartEncoder(w, h, fps, error))
+        return false;
+    if (w != width || h != height) {
+        *error = "the window changed size during the capture; a video has one size";
+        return false;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    size_t left = size_t(w) * h * 3;
+    const unsigned char* p = pixels;
+    while (left > 0) {
+        ssize_t n = write(pipeFd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = std::string("ffmpeg stopped taking frames: ") + strerror(errno);
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    ++frames;
+    return true;
+}
+
+bool VideoWriter::EndEncoder(std::string* error)
+{
+    if (pipeFd >= 0) {
+        close(pipeFd);
+        pipeFd = -1;
+    }
+    if (encoder < 0)
+        return true;
+    pid_t pid = encoder;
+    encoder = -1;
+    return Reap(pid, "encoding the frames", error);
+}
+
+bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
+{
+    if (encoder < 0) {
+        *error = "no frame was captured for the video";
+        return false;
+    }
+    if (!EndEncoder(error))
+        return false;
+    std::vector<std::string> args = Concat(kQuiet, {"-i", videoOnlyPath});
+    if (!wavPath.empty())
+        args = Concat(args, {"-i", wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:a", "aac", "-b:a", "192k"});
+    args = Concat(args, {"-c:v", "copy"});
+    if (Extension(outPath).empty())
+        args = Concat(args, {"-f", "mp4"});
+    args = Concat(args, {"-y", partialPath});
+    pid_t pid = Spawn(ffmpeg, args, -1, -1, error);
+    if (pid < 0 || !Reap(pid, "muxing the music", error))
+        return false;
+    unlink(videoOnlyPath.c_str());
+    videoOnlyPath.clear();
+    // Whatever appeared under the name since the start is the user's: the
+    // link fails rather than replace it.
+    bool named = link(partialPath.c_str(), outPath.c_str()) == 0;
+    if (!named && errno == EEXIST) {
+        *error = "\"" + outPath + "\" appeared during the capture; the video is left in \"" + partialPath + "\"";
+        partialPath.clear();
+        return false;
+    }
+    if (!named && !Exists(outPath))  // a file system without hard links
+        named = rename(partialPath.c_str(), outPath.c_str()) == 0;
+    if (!named) {
+        *error = "cannot name the video \"" + outPath + "\": " + strerror(errno);
+        return false;
+    }
+    unlink(partialPath.c_str());
+    partialPath.clear();
+    return true;
+}
+
+void VideoWriter::Abandon()
+{
+    if (pipeFd >= 0) {
+        close(pipeFd);
+        pipeFd = -1;
+    }
+    if (encoder > 0) {
+        int status;
+        waitpid(encoder, &status, 0);
+        encoder = -1;
+    }
+    if (!videoOnlyPath.empty())
+        unlink(videoOnlyPath.c_str());
+    if (!partialPath.empty())
+        unlink(partialPath.c_str());
+    free(pixels);
+    pixels = nullptr;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Captured frames and music into a video through ffmpeg: H.264 in yuv420p at
+// the capture's frame rate, the music as AAC. The frames go to ffmpeg through
+// a pipe as raw pixels while the capture runs; the music, known only once the
+// last frame is, is muxed in afterwards. The video appears under its name
+// only when it is complete.
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+// ffmpeg's path on PATH, or "" (then `error` says how to install it).
+std::string FindFfmpeg(std::string* error);
+
+class VideoWriter {
+public:
+    VideoWriter() = default;
+    ~VideoWriter();  // an unfinished video is abandoned: its partial files go
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+
+    // Refuses an output that exists (it is the user's) or whose folder does
+    // not; false with a message.
+    bool Prepare(const std::string& ffmpeg, const std::string& outPath, std::string* error);
+
+    // The window's back buffer, read before the swap, as the next frame. The
+    // first frame starts the encoder at this size.
+    bool AddBackBuffer(uint32_t width, uint32_t height, uint32_t fps, std::string* error);
+
+    // Ends the stream and writes the video, with the music of `wavPath` when
+    // it is not empty. False with a message when ffmpeg fails.
+    bool Finish(const std::string& wavPath, std::string* error);
+
+    // A free path beside the output for a file of the writer's own.
+    std::string ScratchPath(const char* suffix) const;
+
+    uint64_t Frames() const { return frames; }
+
+private:
+    bool StartEncoder(uint32_t width, uint32_t height, uint32_t fps, std::string* error);
+    bool EndEncoder(std::string* error);
+    void Abandon();
+
+    std::string ffmpeg;
+    std::string outPath;
+    std::string videoOnlyPath;  // the encoded frames before the music joins them
+    std::string partialPath;    // the finished video before it takes its name
+    pid_t encoder = -1;
+    int pipeFd = -1;
+    uint32_t width = 0, height = 0;
+    uint64_t frames = 0;
+    unsigned char* pixels = nullptr;
+};

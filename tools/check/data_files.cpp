@@ -1,0 +1,176 @@
+#include "data_files.h"
+
+#include "support/near_miss.h"
+
+#include "audio/music_convert.h"
+#include "audio/music_decoder.h"
+#include "platform/paths.h"
+#include "platform/text_file.h"
+#include "particles/particle_system.h"
+#include "scene/bin_scene_file.h"
+#include "scene/scene.h"
+#include "scene/scene_files.h"
+
+#include <FreeImage.h>
+
+#include <cstdio>
+#include <set>
+#include <sys/stat.h>
+
+// The image every lens flare loads.
+static const char* const kFlareImage = "data\\texturas\\flare1.jpg";
+
+bool ResolveDataFile(ProductionCheck& check, const std::string& file, int line, const std::string& name,
+                     const char* what, std::string* path)
+{
+    std::string resolved = ResolvePath(name.c_str());
+    struct stat st;
+    if (stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        FILE* f = fopen(resolved.c_str(), "rb");
+        if (!f) {
+            check.Add(file, line, kFindingBadFile, std::string(what) + " \"" + name + "\" cannot be opened");
+            return false;
+        }
+        fclose(f);
+        check.fileCount++;
+        check.fileBytes += uint64_t(st.st_size);
+        *path = resolved;
+        return true;
+    }
+    std::string message = std::string(what) + " \"" + name + "\" " +
+                          (stat(resolved.c_str(), &st) == 0 ? "is a folder, not a file" : "is not found");
+    check.Add(file, line, kFindingMissingFile, message + DidYouMean(NearFiles(name)));
+    return false;
+}
+
+void CheckImageFile(ProductionCheck& check, const std::string& file, int line, const std::string& name,
+                    const char* what)
+{
+    std::string path;
+    if (!ResolveDataFile(check, file, line, name, what, &path))
+        return;
+    if (FreeImage_GetFileType(path.c_str(), 0) == FIF_UNKNOWN)
+        check.Add(file, line, kFindingBadFile,
+                  std::string(what) + " \"" + name + "\" is no image the decoder knows: it shows as untextured");
+}
+
+// The line of the ASE text that names a texture, or 0.
+static int LineNaming(const std::string& text, const std::string& textureName)
+{
+    size_t at = text.find("\"" + textureName + "\"");
+    if (at == std::string::npos)
+        return 0;
+    int line = 1;
+    for (size_t i = 0; i < at; ++i)
+        line += text[i] == '\n';
+    return line;
+}
+
+namespace {
+
+// The counts of a read scene, its map images and its flare image checked;
+// `sceneText` (ASE) gives the lines that name the maps.
+SceneFacts CheckSceneContents(ProductionCheck& check, const std::string& file, int line, Scene& scene,
+                              const std::string& scenePath, const std::string* sceneText)
+{
+    SceneFacts facts;
+    facts.known = true;
+    facts.objects = scene.ObjectCount();
+    facts.cameras = scene.CameraCount();
+    facts.lights = scene.LightCount();
+    facts.materials = scene.MaterialCount();
+    for (uint32_t i = 0; i < facts.objects; ++i) {
+        facts.vertices += scene.Object(i).VertexCount();
+        facts.faces += scene.Object(i).FaceCount();
+    }
+    // Each image once, reported where the scene names it.
+    std::set<std::string> seen;
+    for (uint32_t m = 0; m < facts.materials; ++m) {
+        const Material& material = scene.MaterialAt(m);
+        uint32_t maps = material.info.textureCount < 2 ? material.info.textureCount : 2;
+        for (uint32_t t = 0; t < maps; ++t) {
+            std::string texture = material.maps[t].fileName;
+            if (texture.empty() || !seen.insert(texture).second)
+                continue;
+            int at = sceneText ? LineNaming(*sceneText, texture) : 0;
+            CheckImageFile(check, at ? check.prefix + scenePath : file, at ? at : line, texture, "texture");
+        }
+    }
+    for (uint32_t l = 0; l < facts.lights; ++l)
+        if (scene.LightAt(l).hasFlare) {
+            CheckImageFile(check, file, line, kFlareImage, "lens flare image of the scene's lights");
+            break;
+        }
+    return facts;
+}
+
+}  // namespace
+
+SceneFacts CheckAseScene(ProductionCheck& check, const std::string& file, int line, const std::string& name)
+{
+    std::string path;
+    if (!ResolveDataFile(check, file, line, name, "ASE scene", &path))
+        return SceneFacts();
+    Scene* scene = ReadAseScene(name.c_str());
+    if (!scene->ObjectCount() && !scene->CameraCount() && !scene->LightCount() && !scene->MaterialCount())
+        check.Add(file, line, kFindingBadFile,
+                  "ASE scene \"" + name + "\" holds no objects, cameras, lights or materials: is it an ASE export?");
+    std::string text;
+    ReadTextFile(path.c_str(), &text);
+    SceneFacts facts = CheckSceneContents(check, file, line, *scene, path, &text);
+    ReleaseScene(scene);
+    return facts;
+}
+
+SceneFacts CheckBinScene(ProductionCheck& check, const std::string& file, int line, const std::string& name)
+{
+    std::string path;
+    if (!ResolveDataFile(check, file, line, name, "BIN scene", &path))
+        return SceneFacts();
+    BinSceneFile reader;
+    Scene* scene = new Scene();
+    if (reader.Read(name.c_str(), scene) != BinReadResult::Complete)
+        check.Add(file, line, kFindingBadFile,
+                  "BIN scene \"" + name + "\" is damaged: the player loads only the part before the damage");
+    SceneFacts facts = CheckSceneContents(check, file, line, *scene, path, nullptr);
+    ReleaseScene(scene);
+    return facts;
+}
+
+void CheckParticleFile(ProductionCheck& check, const std::string& file, int line, const std::string& name)
+{
+    std::string path;
+    if (!ResolveDataFile(check, file, line, name, "particle file", &path))
+        return;
+    ParticleSystem system;
+    if (!system.ReadFile(name.c_str(), false))
+        check.Add(file, line, kFindingBadFile,
+                  "particle file \"" + name + "\" is damaged or inconsistent (the reason is on stderr)");
+    std::set<std::string> seen;
+    for (uint32_t i = 0; i < system.textureCount; ++i)
+        if (system.textureFiles[i][0] && seen.insert(system.textureFiles[i]).second)
+            CheckImageFile(check, file, line, system.textureFiles[i], "particle image");
+    system.Release();
+}
+
+void CheckMusic(ProductionCheck& check, const std::string& file, int line, const std::string& name)
+{
+    check.musicSeconds = -1.0;
+    std::string path;
+    if (!ResolveDataFile(check, file, line, name, "music", &path))
+        return;
+    MusicDecoder decoder;
+    ConvertedMusic pcm;
+    std::string why;
+    if (!decoder.Open(name.c_str())) {
+        check.Add(file, line, kFindingBadFile, "music \"" + name + "\" cannot be decoded: " + decoder.Error());
+        return;
+    }
+    if (!ConvertForOutput(decoder, &pcm, &why)) {
+        check.Add(file, line, kFindingBadFile, "music \"" + name + "\" cannot be played: " + why);
+        return;
+    }
+    check.musicSeconds = double(pcm.fileFrames) / double(pcm.fileRate);
+    check.musicRate = pcm.fileRate;
+    check.musicChannels = decoder.Channels();
+}

@@ -1,0 +1,359 @@
+// The event script read as the player reads it, each event checked against
+// what firing it would do.
+#include "check.h"
+#include "data_files.h"
+#include "support/near_miss.h"
+
+#include "platform/paths.h"
+#include "platform/text_file.h"
+#include "timeline/event_script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+#include <strings.h>
+
+namespace {
+
+struct FxRule {
+    int32_t code;
+    const char* word;
+    int32_t target;      // the kind it acts on, -1 for none (SHOW and HIDE: see Acts)
+    int params;          // parameters it reads
+    const char* meaning;  // what they are
+};
+
+const int32_t kAnyObject = -2;  // SCENE, LAYER and PARTICLE
+
+const FxRule kRules[] = {
+    {FX_START, "FX_START", -1, 0, ""},
+    {FX_STOP, "FX_STOP", TARGET_DEMO, 0, ""},
+    {FX_SHOW, "FX_SHOW", kAnyObject, 0, ""},
+    {FX_HIDE, "FX_HIDE", kAnyObject, 0, ""},
+    {FX_SHAKE, "FX_SHAKE", -1, 0, ""},
+    {FX_SATURATE, "FX_SATURATE", TARGET_DEMO, 1, "1 or 0"},
+    {FX_CHANGE_CAM, "FX_CHANGE_CAM", TARGET_SCENE, 1, "a camera number"},
+    {FX_ROTATE_OBJ, "FX_ROTATE_OBJ", TARGET_SCENE, 5, "an object number, a speed and an axis x y z"},
+    {FX_ROLL_CAM, "FX_ROLL_CAM", TARGET_SCENE, 1, "an angle"},
+    {FX_DINAMIC_OBJ, "FX_DINAMIC_OBJ", TARGET_SCENE, 6,
+     "an object number, deformation bits, frequency, amplitude, offset and step"},
+    {FX_PB_ACTIVE, "FX_PB_ACTIVE", TARGET_SCENE, 1, "1 or 0"},
+    {FX_BLUR, "FX_BLUR", TARGET_DEMO, 1, "1 or 0"},
+    {FX_ALPHA, "FX_ALPHA", -1, 0, ""},
+    {FX_MOVE, "FX_MOVE", -1, 0, ""},
+    {FX_RESET_ANIM, "FX_RESET_ANIM", TARGET_LAYER, 0, ""},
+    {FX_EXPLODE, "FX_EXPLODE", -1, 0, ""},
+    {FX_RESIZE, "FX_RESIZE", TARGET_LAYER, 2, "a width and a height scale"},
+};
+
+const char* const kKindWords[] = {"DEMO", "SCENE", "LAYER", "PARTICLE"};
+
+// The deformation bits that do something.
+const uint32_t kDeformBits = 0x3FF;
+
+const FxRule* RuleFor(int32_t code)
+{
+    for (const FxRule& r : kRules)
+        if (r.code == code)
+            return &r;
+    return nullptr;
+}
+
+bool Acts(const FxRule& rule, int32_t kind)
+{
+    return rule.target == kind || (rule.target == kAnyObject && kind != TARGET_DEMO);
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+// True when the whole token is the number the parser read from its front.
+bool WholeToken(const std::string& token)
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    char* end = nullptr;
+    strtod_l(token.c_str(), &end, c);
+    return end != token.c_str() && *end == '\0';
+}
+
+std::string Number(float v)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%g", double(v));
+    return text;
+}
+
+std::string Seconds(double t)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.3f s", t);
+    return text;
+}
+
+// The blank-separated tokens of a line as the parser sees them (its last
+// character, the line end, turned into a blank).
+std::vector<std::string> Tokens(std::string line)
+{
+    if (!line.empty())
+        line.back() = ' ';
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ')
+            ++i;
+        if (i > start)
+            tokens.push_back(line.substr(start, i - start));
+    }
+    return tokens;
+}
+
+struct Event {
+    ScriptEvent e;
+    int line = 0;
+    bool reported = false;  // a piece of a long line, already reported
+};
+
+struct ScriptChecker {
+    ScriptChecker(ProductionCheck& c, const std::string& f) : check(c), file(f) {}
+    ProductionCheck& check;
+    std::string file;
+    int line = 0;
+    std::vector<Event> events;
+
+    void Add(const char* kind, const std::string& message) { check.Add(file, line, kind, message); }
+
+    const std::vector<LoadedObject>* Registry(int32_t kind) const
+    {
+        switch (kind) {
+        case TARGET_SCENE: return &check.scenes;
+        case TARGET_LAYER: return &check.layers;
+        case TARGET_PARTICLE: return &check.particleSystems;
+        default: return nullptr;
+        }
+    }
+
+    void CheckEvent(const std::string& text, const ScriptEvent& e);
+    void CheckParams(const ScriptEvent& e, const FxRule& rule, const std::vector<std::string>& tokens);
+    void CheckTarget(const ScriptEvent& e, const FxRule& rule);
+    void CheckReachable();
+};
+
+void ScriptChecker::CheckEvent(const std::string& text, const ScriptEvent& e)
+{
+    std::vector<std::string> tokens = Tokens(text);
+    if (tokens.empty())
+        return;  // a blank line: an event without fields, which fires nothing
+    if (!e.Has(EVENT_HAS_TIME)) {
+        Add(kFindingNumber, "the time " + Quote(tokens[0]) + " is not a number: the event never fires");
+        return;
+    }
+    if (!WholeToken(tokens[0]))
+        Add(kFindingNumber, "the time " + Quote(tokens[0]) + " is read as " + Number(e.time));
+    if (tokens.size() < 4) {
+        static const char* const kMissing[] = {"", "a target kind, a name and an FX keyword",
+                                               "a name and an FX keyword", "an FX keyword"};
+        Add(kFindingMissingArgument, std::string("the event has no ") + kMissing[tokens.size()] + ": it does nothing");
+        return;
+    }
+    if (!e.Has(EVENT_HAS_KIND)) {
+        std::vector<std::string> kinds(std::begin(kKindWords), std::end(kKindWords));
+        Add(kFindingUnknownWord, "unknown target kind " + Quote(tokens[1]) + SuggestWord(tokens[1], kinds) +
+                                     ": the event does nothing (the kinds are DEMO, SCENE, LAYER and PARTICLE)");
+        return;
+    }
+    if (!e.Has(EVENT_HAS_FX)) {
+        std::vector<std::string> words;
+        for (const FxRule& r : kRules)
+            words.push_back(r.word);
+        Add(kFindingUnknownWord, "unknown FX keyword " + Quote(tokens[3]) + SuggestWord(tokens[3], words) +
+                                     ": the event does nothing");
+        return;
+    }
+    const FxRule* rule = RuleFor(e.fxCode);
+    if (!rule)
+        return;
+    if (!Acts(*rule, e.targetKind)) {
+        Add(kFindingNoEffect, std::string(rule->word) + (rule->target == -1 ? " does nothing when it fires"
+                                                                            : std::string(" does nothing for a ") +
+                                                                                  kKindWords[e.targetKind] + " target"));
+        return;
+    }
+    if (e.fxCode == FX_SATURATE || e.fxCode == FX_PB_ACTIVE)
+        Add(kFindingNoEffect, std::string(rule->word) + " sets a flag that nothing reads: the picture does not change");
+    CheckParams(e, *rule, tokens);
+    CheckTarget(e, *rule);
+}
+
+void ScriptChecker::CheckParams(const ScriptEvent& e, const FxRule& rule, const std::vector<std::string>& tokens)
+{
+    const int given = int(tokens.size()) - 4;
+    if (given < rule.params) {
+        Add(kFindingMissingArgument, std::string(rule.word) + " takes " + rule.meaning + ": " + std::to_string(given) +
+                                         " of " + std::to_string(rule.params) + " given, so it does nothing");
+    } else if (given > rule.params) {
+        Add(kFindingSurplusArgument, std::string(rule.word) + (rule.params ? " takes " + std::string(rule.meaning) + ";"
+                                                                           : " takes no parameters;") +
+                                         " " + std::to_string(given - rule.params) + " more ignored");
+    }
+    for (int p = 0; p < rule.params && p < given; ++p) {
+        const std::string which = "parameter " + std::to_string(p + 1) + " " + Quote(tokens[size_t(4 + p)]);
+        if (!(e.paramsSet & (1u << p)))
+            Add(kFindingNumber, which + " is not a number, so the event does nothing");
+        else if (!WholeToken(tokens[size_t(4 + p)]))
+            Add(kFindingNumber, which + " is read as " + Number(e.params[p]));
+    }
+}
+
+void ScriptChecker::CheckTarget(const ScriptEvent& e, const FxRule& rule)
+{
+    const float* p = e.params;
+    if ((e.fxCode == FX_BLUR || e.fxCode == FX_SATURATE || e.fxCode == FX_PB_ACTIVE) && e.HasParams(1) &&
+        p[0] != 0.0f && p[0] != 1.0f) {
+        Add(kFindingOutOfRange, std::string(rule.word) + " " + Number(p[0]) + ": only exactly 1 turns it on, so this turns it off");
+    }
+    const std::vector<LoadedObject>* registry = Registry(e.targetKind);
+    if (!registry)
+        return;
+    const LoadedObject* target = FindLoaded(*registry, e.targetName);
+    if (!target) {
+        std::vector<std::string> names;
+        for (const LoadedObject& o : *registry)
+            names.push_back(o.name);
+        static const char* const kWhat[] = {"", "scene", "layer", "particle system"};
+        Add(kFindingUnknownObject, std::string("no line of the configuration loads a ") + kWhat[e.targetKind] +
+                                       " named " + Quote(e.targetName) + SuggestWord(e.targetName, names) +
+                                       ": the event does nothing");
+        return;
+    }
+    const SceneFacts& s = target->scene;
+    if (e.targetKind != TARGET_SCENE || !s.known || !e.HasParams(uint32_t(rule.params)))
+        return;
+    int32_t index = 0;
+    bool fits = rule.params > 0 && TruncateParam(p[0], &index);
+    switch (e.fxCode) {
+    case FX_CHANGE_CAM:
+        if (!fits || index < 0 || uint32_t(index) >= s.cameras)
+            Add(kFindingOutOfRange, "camera " + std::to_string(index) + " of a scene with " + std::to_string(s.cameras) +
+                                        " camera" + (s.cameras == 1 ? "" : "s") + ": it selects camera 0");
+        break;
+    case FX_ROLL_CAM:
+        if (s.cameras == 0)
+            Add(kFindingOutOfRange, "the scene has no camera to roll: the event does nothing");
+        break;
+    case FX_ROTATE_OBJ:
+    case FX_DINAMIC_OBJ: {
+        if (!fits || index < 0 || uint32_t(index) >= s.objects) {
+            Add(kFindingOutOfRange, "object " + std::to_string(index) + " of a scene with " + std::to_string(s.objects) +
+                                        " object" + (s.objects == 1 ? "" : "s") + ": the event does nothing");
+            break;
+        }
+        int32_t bits = 0;
+        if (e.fxCode == FX_DINAMIC_OBJ && (!TruncateParam(p[1], &bits) || bits < 0 || (uint32_t(bits) & ~kDeformBits))) {
+            Add(kFindingOutOfRange, "deformation bits " + Number(p[1]) +
+                                        ": only the bits of 0x3FF deform, the others do nothing");
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Sorted as the player sorts them, the events after its first FX_STOP for
+// DEMO and those beyond the end of the music never come due.
+void ScriptChecker::CheckReachable()
+{
+    std::vector<Event*> order;
+    for (Event& ev : events)
+        if (ev.e.Has(EVENT_HAS_TIME))
+            order.push_back(&ev);
+    std::stable_sort(order.begin(), order.end(), [](const Event* a, const Event* b) { return a->e.time < b->e.time; });
+    const Event* stop = nullptr;
+    const float musicEnd = float(check.musicSeconds);
+    for (Event* ev : order) {
+        line = ev->line;
+        if (stop && !ev->reported) {
+            Add(kFindingNeverFires, "comes after the FX_STOP for DEMO at line " + std::to_string(stop->line) + " (" +
+                                        Seconds(stop->e.time) + "): the demo has ended by then");
+        } else if (ev->reported) {
+            // a piece of a line already reported
+        } else if (check.musicSeconds >= 0.0 && !(ev->e.time < musicEnd)) {
+            Add(kFindingNeverFires, "at " + Seconds(ev->e.time) + ", not before the end of the music (" +
+                                        Seconds(check.musicSeconds) +
+                                        "), which then starts again: the timeline never gets there");
+        } else if (IsDemoStop(ev->e)) {
+            stop = ev;
+        }
+    }
+    check.eventCount = uint32_t(events.size());
+    if (!order.empty()) {
+        check.hasLastEvent = true;
+        check.lastEventTime = order.back()->e.time;
+    }
+    if (stop) {
+        check.hasStop = true;
+        check.stopTime = stop->e.time;
+    }
+}
+
+}  // namespace
+
+void CheckEventScript(ProductionCheck& check)
+{
+    if (check.scriptFile.empty())
+        return;
+    const size_t scriptStart = check.findings.size();
+    ScriptChecker checker(check, check.prefix + ResolvePath(check.scriptFile.c_str()));
+    FILE* f = OpenTextFile(check.scriptFile.c_str());
+    if (!f)
+        return;
+    // Read as the player reads it: a read that ends before the end of the
+    // file is an event, a longer line comes in pieces of EVENT_LINE_READ - 1
+    // characters, each an event of its own.
+    char buffer[EVENT_LINE_READ];
+    bool lineEnded = true;  // the last piece ended its line
+    bool pieceOfLongLine = false;
+    int physical = 0;
+    while (fgets(buffer, sizeof buffer, f)) {
+        const bool lost = feof(f) != 0;
+        const size_t n = strlen(buffer);
+        const bool ends = n > 0 && buffer[n - 1] == '\n';
+        if (lineEnded) {
+            ++physical;
+            pieceOfLongLine = false;
+        }
+        checker.line = physical;
+        if (!lineEnded || (!ends && !lost)) {
+            if (!pieceOfLongLine)
+                checker.Add(kFindingLineTooLong, "line longer than " + std::to_string(EVENT_LINE_READ - 2) +
+                                                     " characters: the player cuts it into pieces, each read as an "
+                                                     "event of its own");
+            pieceOfLongLine = true;
+        }
+        lineEnded = ends;
+        if (lost) {
+            if (strspn(buffer, " ") != n)
+                checker.Add(kFindingUnterminated, "the last line has no line end: the player never reads it");
+            break;
+        }
+        ScriptEvent e;
+        std::string text = buffer;
+        EventScript::ParseEventLine(buffer, &e);
+        if (!pieceOfLongLine)
+            checker.CheckEvent(text, e);
+        Event ev;
+        ev.e = e;
+        ev.line = physical;
+        ev.reported = pieceOfLongLine;
+        checker.events.push_back(ev);
+    }
+    fclose(f);
+    checker.CheckReachable();
+    // The script's findings in line order.
+    std::stable_sort(check.findings.begin() + long(scriptStart), check.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+}

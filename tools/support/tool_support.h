@@ -1,0 +1,49 @@
+#pragma once
+// What every tool shares: its name in messages, message boxes on stderr only,
+// the options every tool takes (-C DIR, --help) and its exit statuses.
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+enum : int {
+    TOOL_EXIT_OK = 0,
+    TOOL_EXIT_FAILED = 1,  // the work could not be done (message on stderr)
+    TOOL_EXIT_USAGE = 2,   // bad command line
+};
+
+// Names the tool for its messages and sends every message box to stderr, so
+// that a tool never waits on a user.
+void StartTool(const char* name);
+const char* ToolName();
+
+// "NAME: text" on stderr.
+void ToolError(const std::string& text);
+// The same, then the usage on stderr; returns TOOL_EXIT_USAGE.
+int UsageError(const std::string& text, const char* usage);
+
+// The options every tool takes. TakeCommonOption looks at argv[*i]: -h,
+// --help, -C DIR, -CDIR or --directory=DIR. True when it was one of them
+// (*i then points at its last word); false with `error` empty when it was
+// not, false with `error` set when it was but is incomplete.
+struct CommonOptions {
+    bool help = false;
+    std::string directory;  // empty: the working directory
+};
+bool TakeCommonOption(int argc, char** argv, int* i, CommonOptions* options, std::string* error);
+
+// A whole command line of the common options, the tool's flags (each sets
+// its bool) and the words that are no option. Returns -1 to go on; else the
+// status to exit with: TOOL_EXIT_OK once the usage is printed for --help,
+// TOOL_EXIT_USAGE after a message for a bad option.
+struct Flag {
+    const char* name;
+    bool* set;
+};
+int ParseToolCommandLine(int argc, char** argv, std::initializer_list<Flag> flags, const char* usage,
+                         CommonOptions* common, std::vector<std::string>* words);
+
+// Enters -C's folder (if one was given); false with a message when it cannot.
+bool EnterDirectory(const CommonOptions& options);
+
+// "a.txt:12: text" for messages about a place in a file.
+std::string FileLine(const std::string& file, int line, const std::string& text);
