@@ -34,26 +34,6 @@ const uint32_t CUTS_SHOWN = 5;
 // fgets limits of the lines the reader passes over.
 const size_t LINE_LIMIT = 150;
 
-void LogFormat(const char* format, ...)
-{
-    char small[512];
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (n < 0)
-        return;
-    if (size_t(n) < sizeof small) {
-        LogLine(small);
-        return;
-    }
-    std::string big(size_t(n) + 1, '\0');
-    va_start(args, format);
-    vsnprintf(big.data(), big.size(), format, args);
-    va_end(args);
-    LogLine(big.c_str());
-}
-
 // "%f %f %f" of a file point (x, y, z) into an engine point (x, z, -y).
 // Values that do not match keep what the engine point held.
 ASE_INLINE void ReadPoint(AseScanner& s, float point[3])
