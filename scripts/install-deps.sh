@@ -6,7 +6,8 @@ PKGS="build-essential cmake pkg-config git
 libsdl1.2-compat-dev libgl1-mesa-dev libglu1-mesa-dev libglew-dev libfreeimage-dev
 libsndfile1-dev libkissfft-dev libx11-dev libgtest-dev
 xvfb xauth xdotool x11-utils libgl1-mesa-dri ffmpeg
-libassimp-dev"
+libassimp-dev
+clang libclang-rt-dev"
 missing=""
 for p in $PKGS; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

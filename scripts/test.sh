@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and runs the whole test suite twice: the normal build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Every test program
+# AddressSanitizer + UndefinedBehaviorSanitizer build; then a short run of
+# each fuzz target (scripts/fuzz.sh). Every test program
 # runs on a private Xvfb of its own (scripts/private-x.sh), with or without
 # $DISPLAY. Tests use SDL's dummy or disk audio driver.
 set -e
@@ -24,5 +25,7 @@ jobs=${TEST_JOBS:-4}
 status=0
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
 ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
-[ $status = 0 ] && echo "all tests passed (normal and sanitizer builds)"
+# A few seconds of each fuzz target (fixed seed), with clang when present.
+FUZZ_SECONDS=5 FUZZ_SEED=1 FUZZ_FRESH=1 ./scripts/fuzz.sh || status=1
+[ $status = 0 ] && echo "all tests passed (normal and sanitizer builds, fuzz targets)"
 exit $status

@@ -14,12 +14,12 @@ void ExitDemo(int status)
     // The hook (the Demo's early-exit release) runs here while every other
     // static object is still alive: static destruction order across files is
     // unspecified.
-    static bool exiting = false;
-    if (!exiting) {
-        exiting = true;
-        if (exitHook)
-            exitHook();
-    }
+    // The hook is taken away before it runs, so an exit raised while it
+    // runs does not run it again.
+    ExitHook hook = exitHook;
+    exitHook = nullptr;
+    if (hook)
+        hook();
     fflush(stdout);
     fflush(stderr);
     exit(status);

@@ -11,6 +11,6 @@ enum : int {
 using ExitHook = void (*)();
 void SetExitHook(ExitHook hook);  // null removes it
 
-// Runs the hook once (an exit raised while it runs does not run it again),
-// flushes the standard streams and ends the process.
+// Runs the hook once (it is removed first, so an exit raised while it runs
+// does not run it again), flushes the standard streams and ends the process.
 [[noreturn]] void ExitDemo(int status);

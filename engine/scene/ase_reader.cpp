@@ -16,37 +16,23 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// Longest track the reader allocates: over nine hours at 30 frames per second.
-// A larger *SCENE_LASTFRAME is taken as damage, not as an animation.
-const uint32_t MAX_TRACK_SLOTS = 1u << 20;
-
 // Every entry of a counted array (a vertex, face, texture vertex or texture
 // face line, a material block) takes at least 10 characters of text, so a
-// text of n bytes cannot fill more than n / 10 of them.
+// text of n bytes cannot fill more than n / 10 of them, all arrays together.
 const size_t MIN_ENTRY_BYTES = 10;
+
+// What each counted record costs, the scene set-up's copies included: the
+// saved copy of every vertex, and a face-normal reference per face corner.
+const size_t VERTEX_BYTES = 2 * sizeof(MeshVertex);
+const size_t FACE_BYTES = sizeof(MeshFace) + 3 * sizeof(float*);
+// Room set aside per frame of a camera or light track.
+const size_t TRACK_RECORD_BYTES = sizeof(CameraKey) > sizeof(LightKey) ? sizeof(CameraKey) : sizeof(LightKey);
+
+// The messages of cuts shown one by one; the rest are counted.
+const uint32_t CUTS_SHOWN = 5;
 
 // fgets limits of the lines the reader passes over.
 const size_t LINE_LIMIT = 150;
-
-void LogFormat(const char* format, ...)
-{
-    char small[512];
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (n < 0)
-        return;
-    if (size_t(n) < sizeof small) {
-        LogLine(small);
-        return;
-    }
-    std::string big(size_t(n) + 1, '\0');
-    va_start(args, format);
-    vsnprintf(big.data(), big.size(), format, args);
-    va_end(args);
-    LogLine(big.c_str());
-}
 
 // "%f %f %f" of a file point (x, y, z) into an engine point (x, z, -y).
 // Values that do not match keep what the engine point held.
@@ -157,29 +143,87 @@ void AseReader::Close()
     Rewind();
 }
 
-uint32_t AseReader::BoundedCount(int32_t count) const
+void AseReader::ReportCut(bool limited, const char* format, ...)
 {
-    uint32_t n = uint32_t(count);  // a negative count is a huge one
-    size_t most = mapped.Size() / MIN_ENTRY_BYTES;
-    if (n > most) {
-        LogFormat("]> ** AVISO ** Cuenta %d imposible en un fichero de %zu bytes: se reduce a %zu.\n", count,
-                  mapped.Size(), most);
-        return uint32_t(most);
-    }
-    return n;
+    if (limited && ++cutsReported > CUTS_SHOWN)
+        return;
+    char what[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    fprintf(stderr, "tesmar: %s: %s\n", name, what);
 }
 
-uint32_t AseReader::TrackSlots(int32_t lastFrame) const
+uint32_t AseReader::BoundedCount(int32_t count, size_t at, size_t recordBytes, const char* key)
 {
-    int64_t n = int64_t(lastFrame) + 1;
-    if (n <= 0)
-        return 0;
-    if (n > int64_t(MAX_TRACK_SLOTS)) {
-        LogFormat("]> ** AVISO ** Ultimo frame %d demasiado grande: la animacion se limita a %u muestras.\n",
-                  lastFrame, MAX_TRACK_SLOTS);
-        return MAX_TRACK_SLOTS;
+    uint32_t n = uint32_t(count);  // a negative count is a huge one
+    size_t rest = at < mapped.Size() ? (mapped.Size() - at) / MIN_ENTRY_BYTES : 0;
+    size_t most = rest < entriesLeft ? rest : entriesLeft;
+    uint32_t kept = n < most ? n : uint32_t(most);
+    kept = budget.Take(kept, recordBytes);
+    entriesLeft -= kept;
+    if (kept != n) {
+        LogFormat("]> ** AVISO ** Cuenta %d imposible en un fichero de %zu bytes: se reduce a %u.\n", count,
+                  mapped.Size(), kept);
+        ReportCut(true, "%s %d cut to %u: the file cannot hold more", key, count, kept);
     }
-    return uint32_t(n);
+    return kept;
+}
+
+uint32_t AseReader::SectionCount(uint32_t count, size_t recordBytes, const char* key)
+{
+    uint32_t kept = budget.Take(count, recordBytes);
+    if (kept != count) {
+        sectionsCut = true;
+        ReportCut(true, "%u %s sections, only the first %u kept: more memory than the file may cost", count, key, kept);
+    }
+    return kept;
+}
+
+uint32_t AseReader::TrackSlots(int32_t lastFrame)
+{
+    int64_t wanted = int64_t(lastFrame) + 1;
+    if (wanted <= 0)
+        return 0;
+    if (announcedTracks == 0) {
+        // Every camera or light allocates its track once, at one of these
+        // keys: their number bounds the tracks the scene can have.
+        for (std::string_view key : {"*CONTROL_POS_TRACK"sv, "*CAMERA_ANIMATION"sv}) {
+            const char* end = mapped.Data() + mapped.Size();
+            for (const char* p = mapped.Data(); p < end; p += key.size(), ++announcedTracks) {
+                p = static_cast<const char*>(memmem(p, size_t(end - p), key.data(), key.size()));
+                if (!p)
+                    break;
+            }
+        }
+        if (announcedTracks == 0)
+            announcedTracks = 1;
+    }
+    // Room is set aside for all those tracks at once, so that every track
+    // sized from the same last frame gets the same length, cut or not.
+    if (uint64_t(wanted) > trackFrames) {
+        const size_t perFrame = announcedTracks * TRACK_RECORD_BYTES;
+        uint64_t most = trackFrames + budget.Left() / perFrame;
+        uint64_t frames = uint64_t(wanted);
+        if (frames > MAX_TRACK_FRAMES)
+            frames = MAX_TRACK_FRAMES;
+        if (frames > most)
+            frames = most;
+        if (frames > trackFrames) {
+            budget.Take(uint32_t(frames - trackFrames), perFrame);
+            trackFrames = uint32_t(frames);
+        }
+    }
+    uint32_t slots = uint64_t(wanted) > trackFrames ? trackFrames : uint32_t(wanted);
+    if (uint64_t(wanted) != slots && !tracksCutReported) {
+        tracksCutReported = true;
+        LogFormat("]> ** AVISO ** Ultimo frame %d demasiado grande: la animacion se limita a %u muestras.\n",
+                  lastFrame, slots);
+        ReportCut(false, "last frame %d: every animation track cut to %u frames (%zu tracks announced)", lastFrame, slots,
+                  announcedTracks);
+    }
+    return slots;
 }
 
 void AseReader::Read(const char* fileName, Scene* scene)
@@ -187,12 +231,20 @@ void AseReader::Read(const char* fileName, Scene* scene)
     LogLine("\n======================================== LECTOR ASE v0.5\n"
             "]> Comenzada la lectura del fichero .ASE\n");
     LogFormat("]> LEYENDO FICHERO ASE: [ %s ]\n", fileName);
+    name = fileName;
     if (!Open(fileName)) {
         LogFormat("]> ** ERROR ** El fichero [ %s ] no se encuentra. **\n", fileName);
         fprintf(stderr, "tesmar: cannot open the ASE scene \"%s\"\n", fileName);
         ExitDemo(EXIT_MISSING_FILE);
     }
 
+    budget.Reset(mapped.Size());
+    entriesLeft = mapped.Size() / MIN_ENTRY_BYTES;
+    trackFrames = 0;
+    announcedTracks = 0;
+    tracksCutReported = false;
+    sectionsCut = false;
+    cutsReported = 0;
     CountNodes(scene);  // works on the text, not on the reading position
 
     for (;;) {
@@ -216,7 +268,10 @@ void AseReader::Read(const char* fileName, Scene* scene)
     LogFormat("\n Leidos: %d Objetos - %d Materiales - %d Camaras - %d Luces.", int(scene->ObjectCount()),
               int(scene->MaterialCount()), int(scene->CameraCount()), int(scene->LightCount()));
     LogLine("\n FINALIZADA LA CARGA DEL FICHERO ASE.\n\n");
+    if (cutsReported > CUTS_SHOWN)
+        fprintf(stderr, "tesmar: %s: %u more cuts of the same kind\n", name, cutsReported - CUTS_SHOWN);
     Close();
+    name = "";
 }
 
 void AseReader::CountNodes(Scene* scene)
@@ -260,9 +315,9 @@ void AseReader::CountNodes(Scene* scene)
             ++found[k];
         }
     }
-    scene->InitCameras(found[1]);
-    scene->InitObjects(found[0]);
-    scene->InitLights(found[2]);
+    scene->InitCameras(SectionCount(found[1], sizeof(Camera), "*CAMERAOBJECT"));
+    scene->InitObjects(SectionCount(found[0], sizeof(GeomObject), "*GEOMOBJECT"));
+    scene->InitLights(SectionCount(found[2], sizeof(Light), "*LIGHTOBJECT"));
     objectsStored = 0;
     camerasStored = 0;
     lightsStored = 0;
@@ -302,7 +357,7 @@ void AseReader::ReadMaterials(Scene* scene)
     }
     int32_t count = 0;
     file->ScanInt(&count);
-    uint32_t materials = BoundedCount(count);
+    uint32_t materials = BoundedCount(count, file->Offset(mapped.Data()), sizeof(Material), "*MATERIAL_COUNT");
     scene->InitMaterials(materials);
 
     for (uint32_t m = 0; m < materials; ++m) {
@@ -551,25 +606,25 @@ void AseReader::ReadGeomObject(Scene* scene)
         case GeomKey::VertexCount: {
             int32_t count = 0;
             s.ScanInt(&count);
-            object.InitVertices(BoundedCount(count));
+            object.InitVertices(BoundedCount(count, s.Offset(mapped.Data()), VERTEX_BYTES, "*MESH_NUMVERTEX"));
             break;
         }
         case GeomKey::FaceCount: {
             int32_t count = 0;
             s.ScanInt(&count);
-            object.InitFaces(BoundedCount(count));
+            object.InitFaces(BoundedCount(count, s.Offset(mapped.Data()), FACE_BYTES, "*MESH_NUMFACES"));
             break;
         }
         case GeomKey::TexVertexCount: {
             int32_t count = 0;
             s.ScanInt(&count);
-            object.InitTexVertices(BoundedCount(count));
+            object.InitTexVertices(BoundedCount(count, s.Offset(mapped.Data()), sizeof(TexVertex), "*MESH_NUMTVERTEX"));
             break;
         }
         case GeomKey::TexFaceCount: {
             int32_t count = 0;
             s.ScanInt(&count);
-            object.InitTexFaces(BoundedCount(count));
+            object.InitTexFaces(BoundedCount(count, s.Offset(mapped.Data()), sizeof(TexFace), "*MESH_NUMTVFACES"));
             break;
         }
         case GeomKey::MaterialRef: {
@@ -593,7 +648,8 @@ void AseReader::ReadGeomObject(Scene* scene)
 
     uint32_t index = uint32_t(objectsStored);
     bool fits = scene->objectsReady && index < scene->ObjectCount();
-    scene->SetObject(index, object);
+    if (fits || !sectionsCut)  // beyond a cut (already reported) it goes quietly
+        scene->SetObject(index, object);
     if (!fits)
         object.Release();  // refused: nothing else owns its arrays
     ++objectsStored;
@@ -625,8 +681,10 @@ void AseReader::ReadCamera(Scene* scene)
         return slot;
     };
     auto allocate = [&]() {
+        if (camera.SampleCount() != 0)
+            return;
         uint32_t slots = TrackSlots(info.lastFrame);
-        if (camera.SampleCount() == 0 && slots > 0)
+        if (slots > 0)
             camera.AllocSamples(slots);
     };
 
@@ -691,7 +749,8 @@ void AseReader::ReadCamera(Scene* scene)
     camera.SetKey(base);
     uint32_t index = uint32_t(camerasStored);
     bool fits = scene->camerasReady && index < scene->CameraCount();
-    scene->SetCamera(index, camera);
+    if (fits || !sectionsCut)
+        scene->SetCamera(index, camera);
     if (!fits && camera.SampleCount() != 0)
         delete[] camera.samples;  // refused: nothing else owns them
     ++camerasStored;
@@ -735,9 +794,11 @@ void AseReader::ReadLight(Scene* scene)
                 light.hasFlare = use == 1 ? 1 : 0;
         } else if (token == "*CONTROL_POS_TRACK"sv) {
             SceneInfo info = scene->GetInfo();
-            uint32_t slots = TrackSlots(info.lastFrame);
-            if (light.SampleCount() == 0 && slots > 0)
-                light.AllocSamples(slots);
+            if (light.SampleCount() == 0) {
+                uint32_t slots = TrackSlots(info.lastFrame);
+                if (slots > 0)
+                    light.AllocSamples(slots);
+            }
             state = 2;
             sample = 0;
             LogLine("]>   - LEYENDO ANIMACION DE LUZ.\n");
@@ -749,7 +810,8 @@ void AseReader::ReadLight(Scene* scene)
     light.SetKey(key);
     uint32_t index = uint32_t(lightsStored);
     bool fits = scene->lightsReady && index < scene->LightCount();
-    scene->SetLight(index, light);
+    if (fits || !sectionsCut)
+        scene->SetLight(index, light);
     if (!fits && light.SampleCount() != 0)
         delete[] light.samples;  // refused: nothing else owns them
     ++lightsStored;

@@ -2,7 +2,7 @@
 
 #include "platform/mapped_file.h"
 #include "platform/paths.h"
-#include "scene/log_format.h"
+#include "platform/log.h"
 #include "scene/scene.h"
 
 #include <algorithm>

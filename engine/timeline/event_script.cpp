@@ -3,6 +3,7 @@
 #include "timeline/event_script.h"
 
 #include "platform/paths.h"
+#include "platform/read_budget.h"
 #include "platform/text_file.h"
 
 #include <algorithm>
@@ -16,7 +17,8 @@
 
 namespace {
 
-// The storage always has room for this many events; longer scripts get more.
+// The storage always has room for this many events; scripts with more lines
+// that can fire get room for all of them.
 const uint32_t kMinCapacity = 500;
 
 const int kParamTokens = 20;
@@ -113,6 +115,16 @@ void ApplyToken(int position, const char* token, ScriptEvent* e)
     }
 }
 
+// The shortest line that can fire, "0 DEMO x FX_STOP" and its line end: the
+// room for the events of a script stays within what a file may cost.
+const size_t kShortestFiringLine = 17;
+static_assert(sizeof(ScriptEvent) <= kShortestFiringLine * READ_BYTES_PER_FILE_BYTE,
+              "an event costs more than the text that asks for it may");
+
+// A line without a time, a target kind or an FX keyword fires nothing
+// whatever the dispatcher finds: it is not kept.
+bool CanFire(const ScriptEvent& e) { return e.Has(EVENT_HAS_TIME | EVENT_HAS_KIND | EVENT_HAS_FX); }
+
 // True when the file is not empty and its last byte is no line end.
 bool EndsWithoutLineEnd(const char* path)
 {
@@ -180,18 +192,25 @@ void EventScript::Load(const char* path)
     if (!f)
         return;
     char buffer[EVENT_LINE_READ];
+    ScriptEvent event;
 
-    // Every read that ends before end of file counts as a line: a last line
-    // without its line end is read but not counted.
+    // Every read that ends before end of file is a line: a last line without
+    // its line end is read but not taken. Only the lines that can fire take
+    // room, so what the script costs follows what it does, not its length.
     uint32_t lines = 0;
-    (void)!fgets(buffer, sizeof buffer, f);
+    uint32_t firing = 0;
+    bool more = fgets(buffer, sizeof buffer, f) != nullptr;
     while (!feof(f) && !ferror(f) && lines < UINT32_MAX) {
         ++lines;
-        (void)!fgets(buffer, sizeof buffer, f);
+        if (more) {
+            ParseEventLine(buffer, &event);
+            firing += CanFire(event);
+        }
+        more = fgets(buffer, sizeof buffer, f) != nullptr;
     }
     fclose(f);
 
-    uint32_t room = std::max(lines, kMinCapacity);
+    uint32_t room = std::max(firing, kMinCapacity);
     ScriptEvent* storage = new (std::nothrow) ScriptEvent[room];
     if (!storage)
         return;
@@ -206,9 +225,10 @@ void EventScript::Load(const char* path)
     if (!f)
         return;
     // The file may have changed since it was counted: keep what can be read.
-    while (count < lines && fgets(buffer, sizeof buffer, f)) {
+    for (uint32_t line = 0; line < lines && count < firing && fgets(buffer, sizeof buffer, f); ++line) {
         ParseEventLine(buffer, &events[count]);
-        ++count;
+        if (CanFire(events[count]))
+            ++count;
     }
     fclose(f);
 }

@@ -26,6 +26,8 @@ public:
     EventScript(const EventScript&) = delete;
     EventScript& operator=(const EventScript&) = delete;
 
+    // Keeps the lines that can fire (a time, a target kind and an FX
+    // keyword); blank lines and the others take no room.
     void Load(const char* path);
     static void ParseEventLine(char* line, ScriptEvent* event);
     void Sort();

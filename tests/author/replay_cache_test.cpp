@@ -48,7 +48,7 @@ TEST(ReplayCache, ScriptsAgreeUntilTheirFirstDifferentEvent)
         {"the last event removed", "0.0 SCENE intro FX_SHOW\n2.0 SCENE intro FX_DINAMIC_OBJ 2 1 20 3 0 0.3\n"
                                    "5.5 DEMO demo FX_BLUR 1\n6.5 DEMO demo FX_BLUR 0\n", 19.5},
         {"a name changed at 0 s", "0.0 SCENE Intro FX_SHOW\n" + std::string(kScript).substr(24), 0.0},
-        {"a line without a time", "nada\n" + std::string(kScript), -never},
+        {"a line that cannot fire (not kept)", "nada\n" + std::string(kScript), never},
     };
     for (const Case& c : cases) {
         EventScript fresh;

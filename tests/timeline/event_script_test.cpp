@@ -122,17 +122,25 @@ struct CountCase {
     uint32_t count;
 };
 
+// Each piece below that starts with a time, a kind and an FX keyword is one
+// read that can fire; the rest fire nothing and are not kept.
+const std::string kFiring254 = Padded("1 DEMO d FX_BLUR", 254);
+
 const CountCase kCountCases[] = {
     {"an empty file", "", 0},
     {"one terminated line", "1 DEMO d FX_STOP\n", 1},
     {"an unterminated last line is lost", "1 DEMO d FX_BLUR 1\n2 DEMO d FX_STOP", 1},
     {"the same line terminated is kept", "1 DEMO d FX_BLUR 1\n2 DEMO d FX_STOP\n", 2},
     {"only an unterminated line", "2 DEMO d FX_STOP", 0},
-    {"empty lines are events", "\n\n\n", 3},
-    {"253 characters and the line end: one read", std::string(253, 'x') + "\n", 1},
-    {"254 characters and the line end: two reads", std::string(254, 'x') + "\n", 2},
-    {"600 characters: three reads", std::string(600, 'x') + "\n", 3},
-    {"a last piece of exactly 254 characters ends its read before end of file", std::string(254, 'x'), 1},
+    {"blank lines take no room", "\n\n   \n1 DEMO d FX_STOP\n\n", 1},
+    {"lines without a time, a kind or an FX keyword take no room",
+     "x DEMO d FX_STOP\n1 DEMOS d FX_STOP\n1 DEMO d FX_STOPS\n1 DEMO\n1\n3 DEMO d FX_STOP\n", 1},
+    {"keywords that change nothing when they fire are kept", "1 SCENE a FX_SHAKE\n2 DEMO d FX_SHOW\n", 2},
+    {"253 characters and the line end: one read", Padded("1 DEMO d FX_BLUR", 253) + "\n", 1},
+    {"254 characters and the line end: two reads", kFiring254 + "2 DEMO d FX_STOP\n", 2},
+    {"600 characters: three reads", kFiring254 + kFiring254 + Padded("3 DEMO d FX_STOP", 92) + "\n", 3},
+    {"the pieces of a long line that cannot fire take no room", kFiring254 + std::string(300, 'x') + "\n", 1},
+    {"a last piece of exactly 254 characters ends its read before end of file", kFiring254, 1},
 };
 
 class LoadCountTest : public ::testing::TestWithParam<CountCase> {};
@@ -231,7 +239,7 @@ TEST(EventScript, MoreThan500EventsAreAllKeptAndSorted)
     EXPECT_FALSE(script.Next(&e));
 }
 
-TEST(EventScript, SortKeepsFileOrderForEqualTimesAndPutsUntimedFirst)
+TEST(EventScript, SortKeepsFileOrderForEqualTimesAndDropsUntimedLines)
 {
     TempDir dir("script");
     dir.Write("s.txt",
@@ -239,7 +247,7 @@ TEST(EventScript, SortKeepsFileOrderForEqualTimesAndPutsUntimedFirst)
               "-1 SCENE b FX_SHOW\n"
               "0 SCENE c FX_SHOW\n"
               "-1 SCENE d FX_SHOW\n"
-              "xyz SCENE e FX_SHOW\n"
+              "xyz SCENE e FX_SHOW\n"  // no time: fires nothing, not kept
               "-0.5 SCENE f FX_SHOW\n"
               "0 SCENE g FX_SHOW\n"
               "-1 SCENE h FX_SHOW\n");
@@ -250,7 +258,7 @@ TEST(EventScript, SortKeepsFileOrderForEqualTimesAndPutsUntimedFirst)
     ScriptEvent e;
     while (script.Next(&e))
         order += e.targetName;
-    EXPECT_EQ(order, "ebdhfacg");
+    EXPECT_EQ(order, "bdhfacg");
 }
 
 TEST(EventScript, NextHandsOutInOrderThenLeavesTheDestinationAlone)

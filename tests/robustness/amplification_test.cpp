@@ -1,0 +1,193 @@
+// Small hostile files that announce huge amounts of data, played by the real
+// player under an address-space limit: the player goes on to the end of the
+// timeline, and its peak memory stays within what the file may cost.
+#include "platform/read_budget.h"
+#include "support/production.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+#if defined(TESMAR_SANITIZE)
+// The sanitizer runtime reserves terabytes of address space and doubles
+// every allocation: only the player going on is checked there.
+const bool kMeasure = false;
+#else
+const bool kMeasure = true;
+#endif
+
+// What the allocator and the driver may add to a run besides what the data
+// costs (page rounding, malloc's bookkeeping, a busier GL driver).
+const size_t kSlackBytes = size_t(8) << 20;
+
+struct PlayerRun {
+    int status = -1;        // exit status; -1 killed at the timeout, -2 a signal
+    size_t peakRss = 0;     // bytes, from the kernel's accounting of the child
+    size_t peakVm = 0;      // bytes of address space, read while it ran
+    std::string err;
+};
+
+// The value in kB of a "Name:  123 kB" line of /proc/PID/status, in bytes.
+size_t StatusBytes(pid_t pid, const char* name)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    size_t n = strlen(name);
+    while (std::getline(status, line))
+        if (line.compare(0, n, name) == 0 && line.size() > n && line[n] == ':')
+            return size_t(std::stoull(line.substr(n + 1))) * 1024;
+    return 0;
+}
+
+// The player in `dir`, its address space limited to `limit` bytes (0: none).
+PlayerRun Play(const std::string& dir, size_t limit)
+{
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        int err = open(".err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open("/dev/null", O_WRONLY);
+        dup2(out, 1);
+        dup2(err, 2);
+        // One software rasteriser thread and one malloc arena keep the
+        // address space the driver and the allocator reserve small and steady.
+        setenv("LP_NUM_THREADS", "0", 1);
+        setenv("MALLOC_ARENA_MAX", "1", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (limit) {
+            rlimit r = {limit, limit};
+            if (setrlimit(RLIMIT_AS, &r) != 0)
+                _exit(126);
+        }
+        std::string player = PlayerPath();
+        execl(player.c_str(), player.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    PlayerRun run;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    rusage usage = {};
+    for (;;) {
+        size_t vm = StatusBytes(pid, "VmPeak");
+        if (vm > run.peakVm)
+            run.peakVm = vm;
+        pid_t r = wait4(pid, &status, WNOHANG, &usage);
+        if (r == pid)
+            break;
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.status = status == -1 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    run.peakRss = size_t(usage.ru_maxrss) * 1024;
+    run.err = ReadFileBytes(dir + "/.err.txt");
+    return run;
+}
+
+// A production showing the scene `ase` and stopping itself at 0.3 s, with
+// `scriptLead` before its script lines.
+void WriteHostileProduction(const TempDir& dir, const std::string& ase, const std::string& scriptLead = "")
+{
+    dir.Write("preconfig.txt", "LOAD DISPLAY 160 120 32 NO\r\nLOAD ESCENA_ASE data\\escenas\\hostil.ase hostil\r\n"
+                               "LOAD SCRIPT data\\script.txt\r\n");
+    dir.Write("data/escenas/hostil.ase", ase);
+    dir.Write("data/script.txt", scriptLead + "0 SCENE hostil FX_SHOW\n0.3 DEMO d FX_STOP\n");
+}
+
+class Amplification : public ::testing::Test {
+protected:
+    // The same production around a small honest scene: what the player
+    // costs before any data.
+    static void SetUpTestSuite()
+    {
+        TempDir dir("baseline");
+        WriteHostileProduction(dir, kQuadSceneAse);
+        baseline = Play(dir.Path(), 0);
+        ASSERT_EQ(baseline.status, 0) << baseline.err;
+    }
+    static PlayerRun baseline;
+
+    // Plays the production in `dir` whose hostile file has `fileBytes`; the
+    // address space is limited to the baseline's and twice what the file may
+    // cost, so that a reader spending more than its allowance shows in the
+    // peak, and one spending far more cannot take the machine with it.
+    PlayerRun PlayWithin(const TempDir& dir, size_t fileBytes)
+    {
+        size_t allowance = ReadBudget(fileBytes).Total() + fileBytes;
+        PlayerRun run = Play(dir.Path(), kMeasure ? baseline.peakVm + 2 * allowance + kSlackBytes : 0);
+        EXPECT_EQ(run.status, 0) << "the player must go on to the end of the timeline\n" << run.err;
+        printf("peak %zu MB of memory, %zu MB of address space (baseline %zu and %zu) for a file of %zu bytes\n",
+               run.peakRss >> 20, run.peakVm >> 20, baseline.peakRss >> 20, baseline.peakVm >> 20, fileBytes);
+        if (kMeasure) {
+            EXPECT_LE(run.peakRss, baseline.peakRss + allowance + kSlackBytes)
+                << "peak " << (run.peakRss >> 20) << " MB, baseline " << (baseline.peakRss >> 20) << " MB, file of "
+                << fileBytes << " bytes";
+        }
+        return run;
+    }
+};
+
+PlayerRun Amplification::baseline;
+
+std::string CamerasWithAHugeLastFrame(int cameras)
+{
+    std::string text = "*SCENE {\n*SCENE_LASTFRAME 2147483646\n*SCENE_FRAMESPEED 30\n}\n";
+    for (int i = 0; i < cameras; ++i)
+        text += "*CAMERAOBJECT { *CONTROL_POS_TRACK }\n";
+    return text;
+}
+
+TEST_F(Amplification, CamerasWithAHugeLastFrame)
+{
+    for (int cameras : {20, 40}) {
+        SCOPED_TRACE(std::to_string(cameras) + " cameras");
+        std::string ase = CamerasWithAHugeLastFrame(cameras);
+        ASSERT_LT(ase.size(), 2000u);
+        TempDir dir("cameras");
+        WriteHostileProduction(dir, ase);
+        PlayerRun run = PlayWithin(dir, ase.size());
+        EXPECT_NE(run.err.find("hostil.ase: last frame 2147483646: every animation track cut to "), std::string::npos)
+            << run.err;
+    }
+}
+
+TEST_F(Amplification, ManyObjectsWithHugeCounts)
+{
+    std::string ase = "*SCENE {\n*SCENE_LASTFRAME 10\n}\n";
+    while (ase.size() < 60000)
+        ase += "*GEOMOBJECT {\n*NODE_NAME \"o\"\n*MESH {\n*MESH_NUMVERTEX 2000000000\n*MESH_NUMFACES 2000000000\n"
+               "*MESH_NUMTVERTEX 2000000000\n*MESH_NUMTVFACES 2000000000\n}\n}\n";
+    TempDir dir("objects");
+    WriteHostileProduction(dir, ase);
+    PlayerRun run = PlayWithin(dir, ase.size());
+    EXPECT_NE(run.err.find("hostil.ase: *MESH_NUMVERTEX 2000000000 cut to "), std::string::npos) << run.err;
+}
+
+TEST_F(Amplification, AScriptOfBlankLines)
+{
+    std::string blank(size_t(2) << 20, '\n');
+    TempDir dir("blank");
+    WriteHostileProduction(dir, kQuadSceneAse, blank);
+    PlayWithin(dir, blank.size());
+}
+
+}  // namespace
