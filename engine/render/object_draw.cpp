@@ -47,9 +47,11 @@ void GeomObject::Draw()
         DrawCornerArrays(*this, deformFlags != 0);
     else
         DrawImmediate(*this);
-    // Arrays filled before this deformation no longer show the vertices.
+    // Arrays filled before this deformation no longer show the vertices: the
+    // next draw from them refreshes them (dropping them would leave their GL
+    // buffers behind every frame).
     if (submission == ObjectSubmission::Immediate && deformFlags != 0)
-        DropCornerArrays(cornerArrays);
+        MarkShapeChanged(cornerArrays);
 }
 
 static void DrawImmediate(GeomObject& o)
