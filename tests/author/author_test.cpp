@@ -357,10 +357,10 @@ TEST(Author, HShowsAndHidesTheTimeDisplay)
 TEST(Author, PauseHoldsThePictureAndTheMusic)
 {
     TempDir dir("author-music");
-    ProductionFiles spec;
-    spec.sound = "data/musica/rampa.wav";
-    spec.script = "0.0 SCENE quad FX_SHOW\n0.0 SCENE quad FX_ROTATE_OBJ 0 3 0 1 0\n";
-    WriteProduction(dir, spec);
+    ProductionFiles files;
+    files.sound = "data/musica/rampa.wav";
+    files.script = "0.0 SCENE quad FX_SHOW\n0.0 SCENE quad FX_ROTATE_OBJ 0 3 0 1 0\n";
+    WriteProduction(dir, files);
     // Sample i of the music says where it is: left i % 32768, right i / 32768 + 1.
     const long frames = 44100 * 8;
     std::vector<int16_t> pcm(size_t(frames) * 2);
@@ -368,12 +368,12 @@ TEST(Author, PauseHoldsThePictureAndTheMusic)
         pcm[size_t(i) * 2] = int16_t(i % 32768);
         pcm[size_t(i) * 2 + 1] = int16_t(i / 32768 + 1);
     }
-    ASSERT_TRUE(WritePcm16(dir.File(spec.sound), 44100, 2, pcm));
+    ASSERT_TRUE(WritePcm16(dir.File(files.sound), 44100, 2, pcm));
     const std::string raw = dir.File("heard.raw");
 
     AuthorRun run(dir.Path(), {"--start", "2", "--paused"},
-                  {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, "SDL_DISKAUDIODELAY=20"}, int(spec.width),
-                  int(spec.height));
+                  {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, "SDL_DISKAUDIODELAY=20"}, int(files.width),
+                  int(files.height));
     ASSERT_TRUE(run.Open()) << run.Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     run.Key("space");  // plays from 2 s

@@ -47,19 +47,19 @@ std::string CaptureCommand(const std::string& env = "")
 // A production in a temporary folder; `musicSeconds` 0 means no SOUND line.
 struct Production {
     TempDir dir{"capture"};
-    ProductionFiles spec;
+    ProductionFiles files;
 
     Production(double musicSeconds, const std::string& script)
     {
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.sceneName = "placa";
-        spec.script = script;
+        files.width = kWidth;
+        files.height = kHeight;
+        files.sceneName = "placa";
+        files.script = script;
         if (musicSeconds > 0) {
-            spec.sound = "data/musica/tema.wav";
-            EXPECT_TRUE(WritePcm16(dir.File(spec.sound), kRate, 2, MusicPcm(long(musicSeconds * kRate))));
+            files.sound = "data/musica/tema.wav";
+            EXPECT_TRUE(WritePcm16(dir.File(files.sound), kRate, 2, MusicPcm(long(musicSeconds * kRate))));
         }
-        WriteProduction(dir, spec);
+        WriteProduction(dir, files);
     }
 
     int Capture(const std::string& args, std::string* err = nullptr, const std::string& env = "") const
@@ -304,9 +304,9 @@ TEST(Capture, RowsOfAnOddWidthStayInPlace)
     // 161 pixels of 3 bytes make rows padded to 4 bytes in the bitmap: a
     // row read at the wrong stride shears the picture and turns its colours.
     Production p(0, kScript);
-    p.spec.width = 161;
-    p.spec.height = 121;
-    WriteProduction(p.dir, p.spec);
+    p.files.width = 161;
+    p.files.height = 121;
+    WriteProduction(p.dir, p.files);
     std::string err;
     ASSERT_EQ(p.Capture("--frame 1.6 --out odd", &err), 0) << err;
     Image image = LoadPng(p.dir.File("odd/000096.png"));
@@ -394,8 +394,8 @@ TEST(Capture, AMusicThatCannotBeLoadedNeverBlocks)
     // The music's box goes to stderr only; the timeline runs on the frame
     // clock alone and no WAV is written.
     Production p(0, kScript);
-    p.spec.sound = "data/no-such.ogg";
-    WriteProduction(p.dir, p.spec);
+    p.files.sound = "data/no-such.ogg";
+    WriteProduction(p.dir, p.files);
     std::string err;
     ASSERT_EQ(p.Capture("--fps 10", &err), 0) << err;
     EXPECT_NE(err.find("No se pudo cargar el fichero de musica."), std::string::npos) << err;

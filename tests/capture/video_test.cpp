@@ -44,14 +44,14 @@ struct VideoProduction {
     TempDir dir{"video"};
     explicit VideoProduction(unsigned width = 160, unsigned height = 120)
     {
-        ProductionFiles spec;
-        spec.width = width;
-        spec.height = height;
-        spec.sceneName = "placa";
-        spec.script = kScript;
-        spec.sound = "data/musica/tema.wav";
-        EXPECT_TRUE(WriteToneWav(dir.File(spec.sound), 44100, 2, 3.0, 440.0, 0.5));
-        WriteProduction(dir, spec);
+        ProductionFiles files;
+        files.width = width;
+        files.height = height;
+        files.sceneName = "placa";
+        files.script = kScript;
+        files.sound = "data/musica/tema.wav";
+        EXPECT_TRUE(WriteToneWav(dir.File(files.sound), 44100, 2, 3.0, 440.0, 0.5));
+        WriteProduction(dir, files);
     }
     int Capture(const std::string& args, std::string* err, const std::string& env = "") const
     {

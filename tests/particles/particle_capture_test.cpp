@@ -16,9 +16,9 @@ struct Production {
     std::string config = "LOAD DISPLAY " + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 32 NO\n";
     std::string script;
 
-    void AddScene(const std::string& name, const SceneSpec& spec)
+    void AddScene(const std::string& name, const SceneSetup& contents)
     {
-        dir.Write("data/escenas/" + name + ".ase", SceneAse(spec));
+        dir.Write("data/escenas/" + name + ".ase", SceneAse(contents));
         config += "LOAD ESCENA_ASE data\\escenas\\" + name + ".ase " + name + "\n";
         script += "0.0 SCENE " + name + " FX_SHOW\n";
     }
@@ -82,16 +82,16 @@ private:
 std::string StillParticles(std::vector<Particle> particles, uint32_t blendMode = 0, uint8_t billboard = 1,
                            std::vector<std::string> images = {}, uint32_t kind = 0)
 {
-    ParticleFileSpec spec;
-    spec.kind = kind;
-    spec.blendMode = blendMode;
-    spec.billboard = billboard;
-    spec.images = images;
-    spec.particles = particles;
-    return EncodeSpec(spec);
+    ParticleFileContents contents;
+    contents.kind = kind;
+    contents.blendMode = blendMode;
+    contents.billboard = billboard;
+    contents.images = images;
+    contents.particles = particles;
+    return EncodeContents(contents);
 }
 
-View ViewOf(const SceneSpec& s) { return View{s.eye, s.target, AseDegrees(s.fovRadians), kWidth, kHeight}; }
+View ViewOf(const SceneSetup& s) { return View{s.eye, s.target, AseDegrees(s.fovRadians), kWidth, kHeight}; }
 
 Pixel At(const Image& image, std::array<double, 2> xy)
 {
@@ -139,7 +139,7 @@ const Pixel kWhite = {255, 255, 255, 255};
 TEST(ParticleCapture, BillboardsFaceTheViewerUnderATurnedCamera)
 {
     Production p;
-    SceneSpec scene;
+    SceneSetup scene;
     scene.eye = {60, 40, 80};
     p.AddScene("vista", scene);
     const std::vector<Particle> particles = {MakeParticle({0, 0, 0}, 8), MakeParticle({-25, 10, -10}, 6)};
@@ -162,16 +162,16 @@ TEST(ParticleCapture, BillboardsFaceTheViewerUnderATurnedCamera)
 TEST(ParticleCapture, HelixDrawnWhereEachUpdatePutsIt)
 {
     Production p;
-    SceneSpec scene;
+    SceneSetup scene;
     p.AddScene("vista", scene);
-    ParticleFileSpec spec;
-    spec.kind = EMITTER_HELIX;
-    spec.radius = 10;
+    ParticleFileContents contents;
+    contents.kind = EMITTER_HELIX;
+    contents.radius = 10;
     Particle q = MakeParticle({0, 0, 0}, 3);
     q.phase = 9.5f;
     q.speed = 1;
-    spec.particles = {q};
-    p.AddParticles("espiral", EncodeSpec(spec));
+    contents.particles = {q};
+    p.AddParticles("espiral", EncodeContents(contents));
     std::vector<Image> frames = p.Frames(1, 3);
     const struct {
         double phase, y;
@@ -205,7 +205,7 @@ TEST(ParticleCapture, QuadsInTheWorldPlaneVanishEdgeOn)
     };
     for (const Case& c : cases) {
         Production p;
-        SceneSpec scene;
+        SceneSetup scene;
         scene.eye = c.eye;
         p.AddScene("lado", scene);
         p.AddParticles("placa", StillParticles({MakeParticle({0, 0, 0}, 10)}, 0, c.billboard));
@@ -230,7 +230,7 @@ TEST(ParticleCapture, QuadsInTheWorldPlaneVanishEdgeOn)
 TEST(ParticleCapture, BlendModeEightDrawsAtFullColour)
 {
     Production p;
-    SceneSpec scene;
+    SceneSetup scene;
     scene.background = {0.2, 0.4, 0.8};
     p.AddScene("cielo", scene);
     const int tex[3] = {200, 150, 100};
@@ -279,7 +279,7 @@ TEST(ParticleCapture, BlendModeEightDrawsAtFullColour)
 TEST(ParticleCapture, SceneGeometryHidesParticlesButParticlesDoNotHideEachOther)
 {
     Production p;
-    SceneSpec scene;
+    SceneSetup scene;
     scene.wall = true;
     scene.x0 = -60;
     scene.x1 = 0;
@@ -329,7 +329,7 @@ TEST(ParticleCapture, SceneGeometryHidesParticlesButParticlesDoNotHideEachOther)
 TEST(ParticleCapture, TiedSystemsUseTheirScenesCameraOthersTheLastScenes)
 {
     Production p;
-    SceneSpec a, b;
+    SceneSetup a, b;
     a.eye = {0, 0, 100};
     a.fovRadians = 0.7854f;
     b.eye = {100, 0, 0};
@@ -368,7 +368,7 @@ TEST(ParticleCapture, TiedSystemsUseTheirScenesCameraOthersTheLastScenes)
 TEST(ParticleCapture, DamagedFilesAreReportedAndThePlayGoesOn)
 {
     Production p;
-    SceneSpec scene;
+    SceneSetup scene;
     scene.background = {0.2, 0.4, 0.8};
     p.AddScene("intro", scene);
     p.AddImage("rojo.tga", 255, 0, 0);

@@ -63,9 +63,9 @@ protected:
 TEST_F(ParticleFile, WriterLaysDownThePackedLittleEndianLayout)
 {
     // Kind 3, blend mode 7, no billboard, size parameter 2.5, radius 7.
-    const ParticleFileSpec spec = {3, 7, 0, 2.5f, 7.0f, {"data\\texturas\\uno.tga", "dos.tga"},
+    const ParticleFileContents contents = {3, 7, 0, 2.5f, 7.0f, {"data\\texturas\\uno.tga", "dos.tga"},
                                    DistinctParticles(3, 1)};
-    std::string bytes = EncodeSpec(spec);
+    std::string bytes = EncodeContents(contents);
 
     ASSERT_EQ(bytes.size(), 25u + 2 * 255 + 3 * 60);
     EXPECT_EQ(U32At(bytes, 0), 3u);
@@ -81,7 +81,7 @@ TEST_F(ParticleFile, WriterLaysDownThePackedLittleEndianLayout)
     // Records: 15 four-byte fields each, in the particle's order.
     for (uint32_t i = 0; i < 3; ++i) {
         size_t r = 25 + 2 * 255 + 60 * i;
-        const Particle& p = spec.particles[i];
+        const Particle& p = contents.particles[i];
         EXPECT_EQ(FloatAt(bytes, r + 0), p.base[0]);
         EXPECT_EQ(FloatAt(bytes, r + 16), p.start[1]);
         EXPECT_EQ(FloatAt(bytes, r + 32), p.position[2]);
@@ -99,13 +99,13 @@ TEST_F(ParticleFile, ReadsBackWhatWasWrittenWithItsImages)
     dir.Write("data/texturas/uno.tga", SolidTga(255, 0, 0));
     dir.Write("data/texturas/dos.tga", SolidTga(0, 0, 255));
     // Kind 2, blend mode 9, no billboard, size parameter 1.5, radius 12.
-    const ParticleFileSpec spec = {2, 9, 0, 1.5f, 12.0f, {"DATA\\Texturas\\uno.tga", "data/texturas/dos.tga"},
+    const ParticleFileContents contents = {2, 9, 0, 1.5f, 12.0f, {"DATA\\Texturas\\uno.tga", "data/texturas/dos.tga"},
                                    DistinctParticles(4, 1)};
     ParticleSystem written;
-    FillSystem(spec, &written);
+    FillSystem(contents, &written);
     std::string error;
     ASSERT_TRUE(WriteParticleFile(Path("chispas.par").c_str(), written, &error)) << error;
-    EXPECT_EQ(ReadFileBytes(Path("chispas.par")), EncodeSpec(spec));
+    EXPECT_EQ(ReadFileBytes(Path("chispas.par")), EncodeContents(contents));
     written.Release();
 
     InFolder in(dir.Path());
@@ -122,7 +122,7 @@ TEST_F(ParticleFile, ReadsBackWhatWasWrittenWithItsImages)
     EXPECT_EQ(s->scene, nullptr);
     ASSERT_EQ(s->particleCount, 4u);
     for (uint32_t i = 0; i < 4; ++i)
-        ExpectSameParticle(s->particles[i], spec.particles[i], "particle " + std::to_string(i));
+        ExpectSameParticle(s->particles[i], contents.particles[i], "particle " + std::to_string(i));
     ASSERT_EQ(s->textureCount, 2u);
     EXPECT_STREQ(s->textureFiles[0], "DATA\\Texturas\\uno.tga");
     EXPECT_STREQ(s->textureFiles[1], "data/texturas/dos.tga");
@@ -162,10 +162,10 @@ TEST_F(ParticleFile, EmptySectionsAndTheLongestName)
     };
     InFolder in(dir.Path());
     for (const Case& c : cases) {
-        ParticleFileSpec spec;
-        spec.images = c.images;
-        spec.particles = DistinctParticles(c.particles);
-        std::string bytes = EncodeSpec(spec);
+        ParticleFileContents contents;
+        contents.images = c.images;
+        contents.particles = DistinctParticles(c.particles);
+        std::string bytes = EncodeContents(contents);
         ASSERT_EQ(bytes.size(), 25 + 255 * c.images.size() + 60 * c.particles) << c.what;
         dir.Write("f.par", bytes);
         StderrCapture err;
@@ -250,10 +250,10 @@ TEST_F(ParticleFile, WriterRefusesWhatNoFileCanHoldAndKeepsTheOldFile)
 TEST_F(ParticleFile, ConfigurationLoadsNamesAndTiesSystems)
 {
     dir.Write("data/texturas/rojo.tga", SolidTga(255, 0, 0));
-    ParticleFileSpec spec;
-    spec.images = {"data\\texturas\\rojo.tga"};
-    spec.particles = DistinctParticles(2);
-    dir.Write("data/particulas/humo.par", EncodeSpec(spec));
+    ParticleFileContents contents;
+    contents.images = {"data\\texturas\\rojo.tga"};
+    contents.particles = DistinctParticles(2);
+    dir.Write("data/particulas/humo.par", EncodeContents(contents));
     Scene* scene = new Scene();
     scene->SetName("Intro");
 

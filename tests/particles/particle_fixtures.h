@@ -33,7 +33,7 @@ inline Particle MakeParticle(Vec3 position, float size, float brightness = 1.0f,
 }
 
 // What a particle file holds, built up by a test.
-struct ParticleFileSpec {
+struct ParticleFileContents {
     uint32_t kind = 0;
     uint32_t blendMode = 0;
     uint8_t billboard = 1;
@@ -43,25 +43,25 @@ struct ParticleFileSpec {
     std::vector<Particle> particles;
 };
 
-// A system holding what the spec says (no GL textures).
-inline void FillSystem(const ParticleFileSpec& spec, ParticleSystem* system)
+// A system holding those contents (no GL textures).
+inline void FillSystem(const ParticleFileContents& contents, ParticleSystem* system)
 {
-    system->Allocate(uint32_t(spec.particles.size()), spec.sizeParameter, spec.radius);
-    for (size_t i = 0; i < spec.particles.size(); ++i)
-        system->particles[i] = spec.particles[i];
-    system->kind = spec.kind;
-    system->blendMode = spec.blendMode;
-    system->billboard = spec.billboard;
-    system->textureCount = uint32_t(spec.images.size());
-    for (size_t i = 0; i < spec.images.size() && i < PARTICLE_MAX_TEXTURES; ++i)
-        snprintf(system->textureFiles[i], PARTICLE_NAME_FIELD, "%s", spec.images[i].c_str());
+    system->Allocate(uint32_t(contents.particles.size()), contents.sizeParameter, contents.radius);
+    for (size_t i = 0; i < contents.particles.size(); ++i)
+        system->particles[i] = contents.particles[i];
+    system->kind = contents.kind;
+    system->blendMode = contents.blendMode;
+    system->billboard = contents.billboard;
+    system->textureCount = uint32_t(contents.images.size());
+    for (size_t i = 0; i < contents.images.size() && i < PARTICLE_MAX_TEXTURES; ++i)
+        snprintf(system->textureFiles[i], PARTICLE_NAME_FIELD, "%s", contents.images[i].c_str());
 }
 
 // The file's bytes, made by the particle writer.
-inline std::string EncodeSpec(const ParticleFileSpec& spec)
+inline std::string EncodeContents(const ParticleFileContents& contents)
 {
     ParticleSystem system;
-    FillSystem(spec, &system);
+    FillSystem(contents, &system);
     std::string bytes, error;
     EXPECT_TRUE(EncodeParticleFile(system, &bytes, &error)) << error;
     system.Release();
@@ -92,11 +92,11 @@ inline std::vector<DamagedFile> DamagedFiles(const std::vector<Particle>& partic
 {
     auto first = [&](size_t n) { return std::vector<Particle>(particles.begin(), particles.begin() + n); };
     auto good = [&](size_t n, std::vector<std::string> images) {
-        ParticleFileSpec spec;
-        spec.kind = 4;
-        spec.images = images;
-        spec.particles = first(n);
-        return EncodeSpec(spec);
+        ParticleFileContents contents;
+        contents.kind = 4;
+        contents.images = images;
+        contents.particles = first(n);
+        return EncodeContents(contents);
     };
     std::string truncated = good(3, {image});
     truncated.resize(truncated.size() - 30);
@@ -110,10 +110,10 @@ inline std::vector<DamagedFile> DamagedFiles(const std::vector<Particle>& partic
     std::vector<Particle> indexed = first(3);
     indexed[1].textureIndex = 1;  // of one image
     indexed[2].textureIndex = 7;
-    ParticleFileSpec spec;
-    spec.images = {image};
-    spec.particles = indexed;
-    std::string badIndex = EncodeSpec(spec);
+    ParticleFileContents contents;
+    contents.images = {image};
+    contents.particles = indexed;
+    std::string badIndex = EncodeContents(contents);
     PutU32(&badIndex, 13, 4);
     std::string unterminated = good(2, {image});
     for (size_t i = 25; i < 25 + 255; ++i)
@@ -248,7 +248,7 @@ inline double AseDegrees(float radians) { return float(radians * 180 / 3.1416); 
 // An ASE scene: one target camera (eye and target in engine coordinates,
 // which the file holds as (x, -z, y)), a clear colour, and optionally a
 // green self-lit wall in the plane z = 0 over x in [x0, x1], y in [y0, y1].
-struct SceneSpec {
+struct SceneSetup {
     Vec3 eye = {0, 0, 100}, target = {0, 0, 0};
     float fovRadians = 0.7854f;
     Vec3 background = {0, 0, 0};
@@ -268,7 +268,7 @@ inline std::string AsePoint(Vec3 engine)
     return AseNumber(engine[0]) + "\t" + AseNumber(-engine[2]) + "\t" + AseNumber(engine[1]);
 }
 
-inline std::string SceneAse(const SceneSpec& s)
+inline std::string SceneAse(const SceneSetup& s)
 {
     std::string a = "*3DSMAX_ASCIIEXPORT\t200\n*SCENE {\n\t*SCENE_FIRSTFRAME 0\n\t*SCENE_LASTFRAME 0\n"
                     "\t*SCENE_FRAMESPEED 30\n\t*SCENE_TICKSPERFRAME 160\n"

@@ -32,12 +32,12 @@ std::map<std::string, uint64_t> HashTree(const std::string& root)
 TEST(ProductionFiles, APlayerRunAndACaptureLeaveEveryFileAsItWas)
 {
     TempDir dir("untouched");
-    ProductionFiles spec;
-    spec.sound = "data/musica/tema.wav";
-    spec.script = "0 SCENE quad FX_SHOW\n0.1 SCENE quad FX_ROTATE_OBJ 0 1 0 2\n0.2 DEMO d FX_BLUR 1\n"
+    ProductionFiles files;
+    files.sound = "data/musica/tema.wav";
+    files.script = "0 SCENE quad FX_SHOW\n0.1 SCENE quad FX_ROTATE_OBJ 0 1 0 2\n0.2 DEMO d FX_BLUR 1\n"
                   "0.4 DEMO d FX_STOP\n";
-    ASSERT_TRUE(WriteToneWav(dir.File(spec.sound), 22050, 2, 1.0, 440, 0.5));
-    WriteProduction(dir, spec);
+    ASSERT_TRUE(WriteToneWav(dir.File(files.sound), 22050, 2, 1.0, 440, 0.5));
+    WriteProduction(dir, files);
     const std::map<std::string, uint64_t> before = HashTree(dir.Path());
     ASSERT_EQ(before.size(), 4u);
 

@@ -97,14 +97,14 @@ static std::string WindowsPath(std::string path)
     return path;
 }
 
-void WriteProduction(const TempDir& dir, const ProductionFiles& spec)
+void WriteProduction(const TempDir& dir, const ProductionFiles& files)
 {
-    std::string config = "// test production\nLOAD DISPLAY " + std::to_string(spec.width) + " " +
-                         std::to_string(spec.height) + " 32 NO\n";
-    if (!spec.sound.empty())
-        config += "LOAD SOUND " + WindowsPath(spec.sound) + "\n";
-    config += "LOAD ESCENA_ASE data\\escenas\\quad.ase " + spec.sceneName + "\nLOAD SCRIPT data\\script.txt\n";
+    std::string config = "// test production\nLOAD DISPLAY " + std::to_string(files.width) + " " +
+                         std::to_string(files.height) + " 32 NO\n";
+    if (!files.sound.empty())
+        config += "LOAD SOUND " + WindowsPath(files.sound) + "\n";
+    config += "LOAD ESCENA_ASE data\\escenas\\quad.ase " + files.sceneName + "\nLOAD SCRIPT data\\script.txt\n";
     dir.Write("preconfig.txt", config);
     dir.Write("data/escenas/quad.ase", kQuadSceneAse);
-    dir.Write("data/script.txt", spec.script);
+    dir.Write("data/script.txt", files.script);
 }

@@ -28,4 +28,4 @@ struct ProductionFiles {
 // sound, LOAD ESCENA_ASE of the quad scene, LOAD SCRIPT), the scene file and
 // the script into `dir`. The configuration names files with backslashes, as
 // productions made on Windows do. The sound file is the caller's to write.
-void WriteProduction(const TempDir& dir, const ProductionFiles& spec);
+void WriteProduction(const TempDir& dir, const ProductionFiles& files);

@@ -57,14 +57,14 @@ TEST_P(EndToEndTest, ThePlayerStopsByItselfAtTheStopEventAndLeavesTheScriptAlone
     const ProductionCase& c = GetParam();
     SCOPED_TRACE(c.name);
     TempDir dir("e2e");
-    ProductionFiles spec;
+    ProductionFiles files;
     if (c.music) {
-        spec.sound = "data/musica/tono.wav";
-        ASSERT_TRUE(WriteToneWav(dir.File(spec.sound), 44100, 1, 4.0, 440, 0.1));
+        files.sound = "data/musica/tono.wav";
+        ASSERT_TRUE(WriteToneWav(dir.File(files.sound), 44100, 1, 4.0, 440, 0.1));
     }
     const std::string script = Script(c.eol);
-    spec.script = script;
-    WriteProduction(dir, spec);
+    files.script = script;
+    WriteProduction(dir, files);
 
     PlayerRun r = Play(dir);
     EXPECT_EQ(r.status, 0) << r.err;

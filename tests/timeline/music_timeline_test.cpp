@@ -29,11 +29,11 @@ TEST(MusicTimeline, TheScriptShowsTheSceneWhenTheMusicReachesItsTime)
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");  // a device that plays in real time, silently
     BoxRecorder boxes;
     TempDir dir("music-timeline");
-    ProductionFiles spec;
-    spec.sound = "data/musica/tema.wav";
-    spec.script = "0.5 SCENE quad FX_SHOW\n";
-    ASSERT_TRUE(WriteToneWav(dir.File(spec.sound), 44100, 2, 3.0, 440, 0.2));
-    WriteProduction(dir, spec);
+    ProductionFiles files;
+    files.sound = "data/musica/tema.wav";
+    files.script = "0.5 SCENE quad FX_SHOW\n";
+    ASSERT_TRUE(WriteToneWav(dir.File(files.sound), 44100, 2, 3.0, 440, 0.2));
+    WriteProduction(dir, files);
 
     TestDemo t;
     Demo& demo = t.demo;
@@ -48,7 +48,7 @@ TEST(MusicTimeline, TheScriptShowsTheSceneWhenTheMusicReachesItsTime)
     Scene* scene = demo.FindScene("quad");
     ASSERT_NE(scene, nullptr);
     EXPECT_FALSE(scene->visible);
-    const unsigned w = spec.width, h = spec.height;
+    const unsigned w = files.width, h = files.height;
 
     // The frame loop's order: dispatch, then the next frame is drawn. The
     // position is read on both sides of each dispatch; one that straddles
