@@ -22,6 +22,11 @@ enum : uint32_t {
     MAX_PARTICLE_SYSTEMS = 50,
 };
 
+// The blur pass's own off-screen buffer, and the name of both its texture
+// and the full-window layer that shows it.
+inline constexpr const char* BLUR_BUFFER_NAME = "PBUFFER";
+inline constexpr const char* BLUR_LAYER_NAME = "LPBUFFER";
+
 class Demo {
 public:
     Scene* scenes[MAX_SCENES];

@@ -41,8 +41,8 @@ void RestoreDemoState(Demo& demo, const DemoState& state)
     demo.timer = state.timer;
     // The blur's last picture, which the next blurred frame lays over its
     // own, is black as the buffer was made.
-    if (PBuffer* blur = demo.FindPBuffer("PBUFFER"))
-        blur->ClearTexture("LPBUFFER");
+    if (PBuffer* blur = demo.FindPBuffer(BLUR_BUFFER_NAME))
+        blur->ClearTexture(BLUR_LAYER_NAME);
 }
 
 size_t DemoStateBytes(const DemoState& state)

@@ -33,8 +33,8 @@ BlurPass FindBlurPass(Demo& demo)
     BlurPass blur;
     if (!demo.blurEnabled)
         return blur;
-    blur.buffer = demo.FindPBuffer("PBUFFER");
-    blur.layer = demo.FindLayer("LPBUFFER");
+    blur.buffer = demo.FindPBuffer(BLUR_BUFFER_NAME);
+    blur.layer = demo.FindLayer(BLUR_LAYER_NAME);
     return blur;
 }
 
@@ -72,7 +72,7 @@ void FinishBlurPass(Demo& demo, BlurPass& blur, bool toWindow)
     demo.display->Ortho2D();
     SetBlurTrail(*blur.layer);
     blur.layer->Draw();
-    blur.buffer->CopyToTexture("LPBUFFER");
+    blur.buffer->CopyToTexture(BLUR_LAYER_NAME);
     blur.buffer->window.MakeCurrent();
     demo.display->Ortho2D();
     SetBlurOntoWindow(*blur.layer);

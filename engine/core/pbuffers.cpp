@@ -25,8 +25,8 @@ PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const ch
 
 void Demo::CreateBlurBuffer()
 {
-    AddPBuffer(512, 512, PBUFFER_DEPTH, "PBUFFER");
-    PBuffer* buffer = FindPBuffer("PBUFFER");
+    AddPBuffer(512, 512, PBUFFER_DEPTH, BLUR_BUFFER_NAME);
+    PBuffer* buffer = FindPBuffer(BLUR_BUFFER_NAME);
     if (!buffer)
         return;
     // Cleared once to opaque black before its first frame.
@@ -34,14 +34,14 @@ void Demo::CreateBlurBuffer()
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     buffer->window.MakeCurrent();
-    buffer->AddTexture("LPBUFFER");
+    buffer->AddTexture(BLUR_LAYER_NAME);
 
     // The full-window layer that shows the texture; kind 4 loads no picture.
-    CreateLayer(layers, &layerCount, MAX_LAYERS, *display, "-", LAYER_PBUFFER, "LPBUFFER");
-    Layer2D* layer = FindLayer("LPBUFFER");
+    CreateLayer(layers, &layerCount, MAX_LAYERS, *display, "-", LAYER_PBUFFER, BLUR_LAYER_NAME);
+    Layer2D* layer = FindLayer(BLUR_LAYER_NAME);
     if (!layer)
         return;
-    layer->texture.glName = FindPBuffer("PBUFFER")->FindTexture("LPBUFFER");
+    layer->texture.glName = buffer->FindTexture(BLUR_LAYER_NAME);
     layer->texture.loaded = 1;
 }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* const kBlurTexture = "LPBUFFER";
-
 void SetFrame(Demo& demo, uint64_t n, uint32_t fps)
 {
     FrameClockSetFrame(n);
@@ -27,13 +25,13 @@ void SetFrame(Demo& demo, uint64_t n, uint32_t fps)
 
 void KeepBlurPicture(const Demo& demo, uint64_t frame, ReplayCache* cache)
 {
-    const PBuffer* buffer = demo.FindPBuffer("PBUFFER");
+    const PBuffer* buffer = demo.FindPBuffer(BLUR_BUFFER_NAME);
     if (!buffer || cache->blurPictures.count(frame))
         return;
     if (cache->blurPictures.size() >= REPLAY_KEPT_BLUR_PICTURES)
         cache->blurPictures.erase(cache->blurPictures.begin());  // the earliest goes first
     std::vector<unsigned char> rgb;
-    if (buffer->ReadTexture(kBlurTexture, &rgb))
+    if (buffer->ReadTexture(BLUR_LAYER_NAME, &rgb))
         cache->blurPictures[frame] = std::move(rgb);
 }
 
@@ -73,7 +71,7 @@ uint64_t Run(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t f
             runLength = 0;
         }
         if (kept && n == kept->first)
-            demo.FindPBuffer("PBUFFER")->WriteTexture(kBlurTexture, kept->second);
+            demo.FindPBuffer(BLUR_BUFFER_NAME)->WriteTexture(BLUR_LAYER_NAME, kept->second);
         if (DispatchEvents(demo) == -1) {
             cache->stopKnown = true;
             cache->stopFrame = n;

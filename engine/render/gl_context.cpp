@@ -46,7 +46,7 @@ void SetupEnvironmentMaps(Scene* const* scenes, uint32_t sceneCount)
         Scene* scene = scenes[s];
         for (uint32_t m = 0; m < scene->materialCount; ++m) {
             const Material& material = scene->materials[m];
-            uint32_t maps = material.info.textureCount < 2 ? material.info.textureCount : 2;
+            uint32_t maps = material.MapCount();
             for (uint32_t t = 0; t < maps; ++t) {
                 const Texture& texture = material.maps[t];
                 if (!texture.sphereMap)

@@ -15,9 +15,7 @@ void Scene::LoadTextures()
 {
     for (uint32_t m = 0; materialsReady && materials && m < materialCount; ++m) {
         Material& material = materials[m];
-        // A material holds two maps; a larger stored count cannot name more.
-        uint32_t maps = material.info.textureCount < 2 ? material.info.textureCount : 2;
-        for (uint32_t t = 0; t < maps; ++t)
+        for (uint32_t t = 0; t < material.MapCount(); ++t)
             material.maps[t].Load();
     }
     // Every flared light loads the image into a texture of its own.

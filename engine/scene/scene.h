@@ -91,6 +91,8 @@ public:
     Texture GetMap(int i) const { return maps[i]; }
     void SetMap(int i, const Texture& t) { maps[i] = t; }
     void SetName(const char* name);
+    // The maps in use: the stored count, of which a material holds at most two.
+    uint32_t MapCount() const { return info.textureCount < 2 ? info.textureCount : 2; }
 
     void Apply() const;  // renderer
 };

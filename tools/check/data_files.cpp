@@ -87,7 +87,7 @@ SceneFacts CheckSceneContents(ProductionCheck& check, const std::string& file, i
     std::set<std::string> seen;
     for (uint32_t m = 0; m < facts.materials; ++m) {
         const Material& material = scene.MaterialAt(m);
-        uint32_t maps = material.info.textureCount < 2 ? material.info.textureCount : 2;
+        uint32_t maps = material.MapCount();
         for (uint32_t t = 0; t < maps; ++t) {
             std::string texture = material.maps[t].fileName;
             if (texture.empty() || !seen.insert(texture).second)
