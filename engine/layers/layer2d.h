@@ -29,6 +29,10 @@ enum : int8_t {
     ALPHA_FUNC_NO_BLENDING = 90,  // this value and above draw with blending off
 };
 
+// The alpha function the preset of `kind` gives a new layer (a kind without
+// a preset keeps ALPHA_FUNC_DEFAULT).
+int8_t PresetAlphaFunc(int32_t kind);
+
 // Move key i and alpha key i share record i.
 struct LayerKey {
     float moveTargetX, moveTargetY;
