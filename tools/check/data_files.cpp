@@ -144,7 +144,6 @@ SceneFacts CheckSceneContents(ProductionCheck& check, const std::string& file, i
         item.flare = scene.LightAt(l).hasFlare != 0;
         facts.lightList.push_back(item);
     }
-    NoteTranslucentMaterials(check, file, line, scene, scenePath, sceneText);
     // Each image once, reported where the scene names it.
     std::set<std::string> seen;
     for (uint32_t m = 0; m < facts.materials; ++m) {
@@ -163,6 +162,7 @@ SceneFacts CheckSceneContents(ProductionCheck& check, const std::string& file, i
             CheckImageFile(check, file, line, kFlareImage, "lens flare image of the scene's lights");
             break;
         }
+    NoteTranslucentMaterials(check, file, line, scene, scenePath, sceneText);
     return facts;
 }
 
