@@ -13,6 +13,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -94,7 +95,8 @@ std::vector<std::string> SectionNames(const std::string* text, const char* key, 
         if (at == std::string::npos)
             break;
         at += strlen(key);
-        size_t next = text->find(key, at);
+        // The section ends where the next top-level key starts.
+        size_t next = std::min(text->find(key, at), text->find("\n*", at));
         size_t node = text->find("*NODE_NAME", at);
         if (node == std::string::npos || node > next)
             continue;
