@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -25,6 +26,21 @@ Layer2D::Layer2D()
       scaleY(1.0f), alpha(1.0f), alphaFunc(ALPHA_FUNC_DEFAULT),
       texCoords{{0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}}, scrollSpeed(0.0f)
 {
+}
+
+static const char* const kLayerKindWords[] = {"BOARD", "BACKGROUND", "OVERLAY", "PBUFFER"};
+
+const char* LayerKindWord(int32_t kind)
+{
+    return kind >= LAYER_BOARD && kind <= LAYER_PBUFFER ? kLayerKindWords[kind - LAYER_BOARD] : nullptr;
+}
+
+int32_t LayerKindOfWord(const char* word)
+{
+    for (int32_t kind = LAYER_BOARD; kind <= LAYER_PBUFFER; ++kind)
+        if (strcasecmp(word, kLayerKindWords[kind - LAYER_BOARD]) == 0)
+            return kind;
+    return 0;
 }
 
 int8_t PresetAlphaFunc(int32_t kind)

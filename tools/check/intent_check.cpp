@@ -71,15 +71,6 @@ LoadedObject* LoadedHere(std::vector<LoadedObject>& registry, int line)
     return !registry.empty() && registry.back().line == line ? &registry.back() : nullptr;
 }
 
-int32_t LayerKindOf(const char* word)
-{
-    static const char* const kWords[] = {"BOARD", "BACKGROUND", "OVERLAY", "PBUFFER"};
-    for (int32_t i = 0; i < 4; ++i)
-        if (Is(word, kWords[i]))
-            return LAYER_BOARD + i;
-    return 0;
-}
-
 void SetKind(LoadedObject* layer, int32_t kind)
 {
     if (!layer)
@@ -109,7 +100,7 @@ void RecordSettings(ProductionCheck& check, const ConfigLine& cl, int line)
         if (Is(cl.object, "DISPLAY") && check.displayLine == line)
             RecordFontImage(check, line);
         else if (Is(cl.object, "LAYER2D"))
-            SetKind(LoadedHere(check.layers, line), LayerKindOf(cl.Arg(2)));
+            SetKind(LoadedHere(check.layers, line), LayerKindOfWord(cl.Arg(2)));
         else if (Is(cl.object, "LOAD_SCREEN"))
             SetKind(LoadedHere(check.layers, line), LAYER_BACKGROUND);
         else if (Is(cl.object, "PBUFFER"))

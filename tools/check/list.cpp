@@ -12,10 +12,9 @@
 
 namespace {
 
-const char* const kKindWords[] = {"BOARD", "BACKGROUND", "OVERLAY", "PBUFFER"};
 const char* const kTargetWords[] = {"DEMO", "SCENE", "LAYER", "PARTICLE"};
 
-const char* KindWord(int32_t kind) { return kind >= LAYER_BOARD && kind <= LAYER_PBUFFER ? kKindWords[kind - 1] : "none"; }
+const char* KindWord(int32_t kind) { return LayerKindWord(kind) ? LayerKindWord(kind) : "none"; }
 
 const char* PassWord(int8_t alphaFunc)
 {
