@@ -197,7 +197,8 @@ TEST(CheckList, TextNamesWhatLoadsAtTheEventsNumbers)
              "layers: 2\n  \"fondo\" (preconfig.txt:5): BACKGROUND, overlay pass, data\\capa.png\n"
              "  \"LPBUFFER\" (made after the last line): PBUFFER, main pass\n",
              "particle systems: 1\n  \"humo\" (preconfig.txt:7): data\\vacio.par\n",
-             "buffers: 2\n  \"reflejo\" (preconfig.txt:8): 256 x 128\n  \"PBUFFER\" (made after the last line): 512 x 512\n",
+             "buffers: 2\n  \"reflejo\" (preconfig.txt:8): 256 x 128\n"
+             "  \"PBUFFER\" (made after the last line): 512 x 512\n",
              "music: data\\musica\\tema.wav, 2.000 s\n",
              "events: 4\n  DEMO: 1 (\"demo\" 1)\n  SCENE: 3 (\"quad\" 3)\n",
          })
@@ -235,7 +236,8 @@ TEST(CheckList, ObjectNumbersAreThoseTheEventsUse)
         // Translucent: its material's alpha is below 1.
         const GeomObject& object = scene->Object(uint32_t(n));
         EXPECT_EQ(objects[n]["name"].text, object.name);
-        EXPECT_EQ(objects[n]["translucent"].boolean, scene->MaterialAt(uint32_t(object.materialRef)).info.ambient[3] < 1.0f);
+        const Material& material = scene->MaterialAt(uint32_t(object.materialRef));
+        EXPECT_EQ(objects[n]["translucent"].boolean, material.info.ambient[3] < 1.0f);
     }
     ReleaseScene(scene);
 }

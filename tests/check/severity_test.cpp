@@ -106,11 +106,13 @@ std::vector<NoteCase> NoteCases()
     const std::string background = c + "LOAD LAYER2D data\\capa.png BACKGROUND fondo\n";  // line 7
     const std::string overlay = c + "LOAD LAYER2D data\\capa.png OVERLAY velo\n";         // line 7
     return {
-        {"MaterialWithoutTransparency", c, s, {{"data/escenas/quad.ase", MaterialNameLine(), "translucent-material", "note"}},
+        {"MaterialWithoutTransparency", c, s,
+         {{"data/escenas/quad.ase", MaterialNameLine(), "translucent-material", "note"}},
          "object 0 \"Placa\" translucent", kNoTransparencyAse},
         {"BackgroundUnderAClearingScene", background, s + "0.2 LAYER fondo FX_SHOW\n",
          {{kScriptFile, 5, "cleared-background", "note"}}, "scene \"quad\" clears the screen"},
-        {"BoardMovedIntoTheBackgroundPass", c + "LOAD LAYER2D data\\capa.png BOARD fondo\nSET LAYER2D fondo ALPHA_FUNC 99\n",
+        {"BoardMovedIntoTheBackgroundPass",
+         c + "LOAD LAYER2D data\\capa.png BOARD fondo\nSET LAYER2D fondo ALPHA_FUNC 99\n",
          "0.0 LAYER fondo FX_SHOW\n0.2 SCENE quad FX_SHOW\n", {{kScriptFile, 2, "cleared-background", "note"}},
          "at 0.200 s"},
         {"BackgroundUnderASceneThatKeepsIt", background + "SET ESCENA quad CLEAR NO\n", s + "0.2 LAYER fondo FX_SHOW\n",
@@ -151,11 +153,12 @@ TEST(CheckSeverity, BinSceneMaterialWithoutAlpha)
 {
     CheckedProduction p(std::string(kConfig) + "LOAD ESCENA_BIN data\\escenas\\quad.bin plano\n");
     p.dir.Write("data/escenas/sin.ase", kNoTransparencyAse);
-    ASSERT_EQ(RunCommand("'" + ToolPath("tesmar-convert") + "' data/escenas/sin.ase data/escenas/quad.bin", p.dir.Path()),
-              0);
+    const std::string convert = "'" + ToolPath("tesmar-convert") + "' data/escenas/sin.ase data/escenas/quad.bin";
+    ASSERT_EQ(RunCommand(convert, p.dir.Path()), 0);
     Output o = p.Run();
     std::vector<std::string> messages;
-    EXPECT_EQ(Places(o.out, &messages), (std::vector<Place>{{kConfigFile, 7, "translucent-material", "note"}})) << o.out;
+    EXPECT_EQ(Places(o.out, &messages), (std::vector<Place>{{kConfigFile, 7, "translucent-material", "note"}}))
+        << o.out;
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("alpha 0"), std::string::npos) << messages[0];
     EXPECT_EQ(o.status, 0);

@@ -230,7 +230,8 @@ std::string ListJson(const ProductionCheck& check)
                                                 return Object({Field("name", Str(t.first)),
                                                                Field("count", Int(int64_t(t.second)))});
                                             }))})));
-    std::string events = "{" + Field("count", Int(int64_t(c.total))) + ", " + Field("withoutKind", Int(int64_t(c.unread)));
+    std::string events =
+        "{" + Field("count", Int(int64_t(c.total))) + ", " + Field("withoutKind", Int(int64_t(c.unread)));
     for (const std::string& k : kinds)
         events += ", " + k;
     events += "}";

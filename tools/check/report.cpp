@@ -125,7 +125,8 @@ std::string FindingsJson(const std::vector<Finding>& findings)
         json += i ? ",\n " : "\n ";
         json += "{\"file\": " + JsonString(f.file) + ", \"line\": " + std::to_string(f.line) +
                 ", \"kind\": " + JsonString(f.kind) +
-                ", \"severity\": " + JsonString(SeverityWord(f.severity)) + ", \"message\": " + JsonString(f.message) + "}";
+                ", \"severity\": " + JsonString(SeverityWord(f.severity)) + ", \"message\": " +
+                JsonString(f.message) + "}";
     }
     return json + (findings.empty() ? "]\n" : "\n]\n");
 }
