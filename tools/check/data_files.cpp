@@ -76,11 +76,9 @@ bool ResolveSceneFile(ProductionCheck& check, const std::string& file, int line,
 {
     if (ResolveDataFile(check, file, line, name, what, path))
         return true;
-    Finding& f = check.findings.back();
-    if (f.kind == kFindingMissingFile) {
-        f.severity = Severity::Error;
-        f.message += ": the player stops here (exit status 4)";
-    }
+    Finding& f = check.findings.back();  // not found, a folder, or not readable
+    f.severity = Severity::Error;
+    f.message += ": the player stops here (exit status 4)";
     return false;
 }
 
