@@ -90,6 +90,25 @@ TEST(CheckSeverity, ErrorsAreWhereThePlayerStops)
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_NE(messages[0].find("exit status 4"), std::string::npos) << messages[0];
     EXPECT_NE(messages[1].find("exit status 255"), std::string::npos) << messages[1];
+
+    // SDL refuses a negative size or depth (status 2); a size of 0 takes the screen's.
+    const std::string rest = std::string(kConfig).substr(std::string(kConfig).find("LOAD SOUND"));
+    struct Case {
+        const char* display;
+        const char* severity;
+        const char* says;
+    } displays[] = {
+        {"LOAD DISPLAY -320 240 32 NO\n", "error", "exit status 2"},
+        {"LOAD DISPLAY 320 240 -8 NO\n", "error", "exit status 2"},
+        {"LOAD DISPLAY 0 240 32 NO\n", "warning", "the size of the screen"},
+    };
+    for (const Case& k : displays) {
+        SCOPED_TRACE(k.display);
+        CheckedProduction d(k.display + rest);
+        Output od = d.Run();
+        EXPECT_EQ(Places(od.out, &messages), (std::vector<Place>{{kConfigFile, 1, "out-of-range", k.severity}})) << od.out;
+        EXPECT_NE(messages.back().find(k.says), std::string::npos) << messages.back();
+    }
 }
 
 struct NoteCase {

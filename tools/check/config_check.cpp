@@ -449,10 +449,15 @@ void ConfigChecker::CheckRange(const CommandRow& row, const ConfigLine& cl)
     const char* object = row.object;
     if (Is(object, "DISPLAY")) {
         long w = atoi(cl.Arg(1)), h = atoi(cl.Arg(2)), bits = atoi(cl.Arg(3));
-        if (w <= 0 || h <= 0)
-            Add(kFindingOutOfRange, "a window of " + std::to_string(w) + " x " + std::to_string(h) + " cannot be opened");
+        const std::string size = "a window of " + std::to_string(w) + " x " + std::to_string(h);
+        if (w < 0 || h < 0)
+            check.Add(file, line, kFindingOutOfRange, size + " cannot be opened: the player stops here (exit status 2)",
+                      Severity::Error);
+        else if (w == 0 || h == 0)
+            Add(kFindingOutOfRange, size + ": the player opens the window at the size of the screen");
         if (bits < 0)
-            Add(kFindingOutOfRange, std::to_string(bits) + " bits per pixel cannot be asked for");
+            check.Add(file, line, kFindingOutOfRange, std::to_string(bits) + " bits per pixel cannot be asked for: the "
+                                                      "player stops here (exit status 2)", Severity::Error);
         if (check.displayLine) {
             const bool loaded = !check.scenes.empty() || !check.layers.empty() || !check.particleSystems.empty() ||
                                 !check.pbuffers.empty();
