@@ -27,6 +27,10 @@ void RunDisplayCommand(Demo& demo, const ConfigLine& cl)
         ConfigError("the display is already open and holds loaded resources; second LOAD DISPLAY ignored", nullptr);
         return;
     }
+    if (const char* refused = demo.RefusedPixels(int32_t(width), int32_t(height), true)) {
+        ConfigError(refused, cl.object);
+        return;
+    }
     if (!demo.display)
         demo.display = new Display();
     demo.display->Open(width, height, bpp, fullscreen);

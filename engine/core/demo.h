@@ -28,6 +28,13 @@ inline constexpr const char* BLUR_BUFFER_NAME = "PBUFFER";
 inline constexpr int BLUR_BUFFER_SIZE = 512;  // its width and height
 inline constexpr const char* BLUR_LAYER_NAME = "LPBUFFER";
 
+// The pixels the window and every off-screen buffer hold together, the blur
+// buffer included: each costs its colour and depth in the player and again
+// in the X server (about 19 bytes a pixel in all), so a few short lines must
+// not ask for gigabytes. 4096 x 4096 leaves room for a 1920 x 1080 window
+// with twelve 1024 x 1024 buffers.
+enum : uint64_t { MAX_TARGET_PIXELS = uint64_t(4096) * 4096 };
+
 class Demo {
 public:
     Scene* scenes[MAX_SCENES];
@@ -83,6 +90,13 @@ public:
     // the registry is full); the blur buffer "PBUFFER" (512 x 512) with its
     // texture and layer "LPBUFFER"; all of them destroyed.
     PBuffer* AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name);
+    // Null when a new render target of width x height (a buffer, or with
+    // `display` the window in place of the current one) keeps the window and
+    // the buffers within MAX_TARGET_PIXELS, the blur buffer still to come
+    // counted (the configuration's lines all run before it is made); else
+    // why it does not, for the refused line. Negative sizes count as 0 (the
+    // window system refuses them itself).
+    const char* RefusedPixels(int64_t width, int64_t height, bool display) const;
     void CreateBlurBuffer();
     void ReleasePBuffers();
 

@@ -7,7 +7,11 @@
 #include "platform/pbuffer.h"
 #include "render/gl_context.h"
 
+#include "platform/display.h"
+
 #include <GL/gl.h>
+
+#include <cstdio>
 
 PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name)
 {
@@ -21,6 +25,26 @@ PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const ch
     SetPBufferInitialState(buffer->width, buffer->height);
     buffer->window.MakeCurrent();
     return buffer;
+}
+
+const char* Demo::RefusedPixels(int64_t width, int64_t height, bool forDisplay) const
+{
+    auto pixels = [](int64_t w, int64_t h) { return uint64_t(w > 0 ? w : 0) * uint64_t(h > 0 ? h : 0); };
+    uint64_t held = pixels(BLUR_BUFFER_SIZE, BLUR_BUFFER_SIZE);
+    if (display && !forDisplay)
+        held += pixels(display->width, display->height);
+    for (uint32_t i = 0; i < pbufferCount; ++i)
+        held += pixels(pbuffers[i]->width, pbuffers[i]->height);
+    uint64_t asked = pixels(width, height);
+    if (asked <= MAX_TARGET_PIXELS && held + asked <= MAX_TARGET_PIXELS)
+        return nullptr;
+    static char message[256];
+    snprintf(message, sizeof message,
+             "%lld x %lld would take the window and the off-screen buffers past %llu pixels "
+             "(%llu held, the blur buffer's included), line ignored",
+             (long long)width, (long long)height, (unsigned long long)MAX_TARGET_PIXELS,
+             (unsigned long long)held);
+    return message;
 }
 
 void Demo::CreateBlurBuffer()

@@ -12,7 +12,10 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -217,9 +220,9 @@ TEST(PBufferConfig, PlayerEndsWith255WhenABufferCannotBeMade)
         const char* message;
     };
     const Case cases[] = {
-        {"LOAD PBUFFER enorme 100000 100000\n",
+        {"LOAD PBUFFER ancho 100000 1\n",
          "pbuffer creation error:  glXCreatePbuffer() failed\n"
-         "error:  100000 x 100000 is outside the sizes this configuration allows"},
+         "error:  100000 x 1 is outside the sizes this configuration allows"},
         {"LOAD PBUFFER vacio 0 0\n", "error:  0 x 0 is outside the sizes"},
         {"LOAD PBUFFER sin_tamano\n", "error:  0 x 0 is outside the sizes"},
     };
@@ -233,5 +236,90 @@ TEST(PBufferConfig, PlayerEndsWith255WhenABufferCannotBeMade)
         int status = RunCommand("'" + PlayerPath() + "'", dir.Path(), &err, nullptr, 60);
         EXPECT_EQ(status, 255) << c.line << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.line << err;
+    }
+}
+
+// The window and the buffers hold at most 4096 x 4096 pixels together, the
+// blur buffer (512 x 512) counted from the first line: a buffer past that is
+// refused with its line, changes nothing, and later lines still run.
+TEST(PBufferConfig, BuffersPastThePixelBoundAreRefused)
+{
+    TempDir dir("pbcfg");
+    dir.Write("preconfig.txt",
+              "LOAD DISPLAY 320 240 32 NO\n"
+              "LOAD PBUFFER grande 4000 4000\n"
+              "LOAD PBUFFER sobra 700 700\n"
+              "LOAD PBUFFER cabe 600 600\n"
+              "LOAD PBUFFER solo 4096 4096\n");
+    TestDemo t;
+    ::testing::internal::CaptureStderr();
+    t.RunConfigIn(dir.Path());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    const uint64_t bound = 4096 * 4096;
+    const uint64_t held3 = 512 * 512 + 320 * 240 + 4000 * 4000;  // 16338944: 700 x 700 does not fit, 600 x 600 does
+    ASSERT_GT(held3 + 700 * 700, bound);
+    ASSERT_LE(held3 + 600 * 600, bound);
+    EXPECT_EQ(MAX_TARGET_PIXELS, bound);
+    EXPECT_NE(err.find("preconfig.txt:3: 700 x 700 would take the window and the off-screen buffers past 16777216 "
+                       "pixels (" + std::to_string(held3) + " held, the blur buffer's included), line ignored: PBUFFER\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("preconfig.txt:5: 4096 x 4096 would take"), std::string::npos) << err;
+    EXPECT_EQ(err.find("preconfig.txt:2:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("preconfig.txt:4:"), std::string::npos) << err;
+    ASSERT_EQ(t.demo.pbufferCount, 2u);
+    EXPECT_STREQ(t.demo.pbuffers[0]->name, "grande");
+    EXPECT_EQ(t.demo.pbuffers[0]->width, 4000);
+    EXPECT_STREQ(t.demo.pbuffers[1]->name, "cabe");
+    EXPECT_EQ(t.demo.FindPBuffer("sobra"), nullptr);
+    t.demo.FinishLoading();
+    ASSERT_EQ(t.demo.pbufferCount, 3u);
+    EXPECT_STREQ(t.demo.pbuffers[2]->name, "PBUFFER");
+}
+
+// In the player: four 4096 x 4096 buffers (159 bytes of text that once took
+// 630 MB) are each refused and the production plays to its end; a window
+// past the bound is refused like a buffer, and with no window the lines that
+// need one end the player as before.
+TEST(PBufferConfig, PlayerRefusesTargetsPastThePixelBound)
+{
+    struct Case {
+        bool replaceDisplay;  // the production's LOAD DISPLAY line becomes `line`
+        const char* line;
+        int status;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {false, "LOAD PBUFFER p 4096 4096\nLOAD PBUFFER p 4096 4096\nLOAD PBUFFER p 4096 4096\nLOAD PBUFFER p 4096 4096\n",
+         0, {":N+0: 4096 x 4096 would take the window", ":N+1: 4096 x 4096", ":N+2: 4096 x 4096", ":N+3: 4096 x 4096"}},
+        {true, "LOAD DISPLAY 5000 4000 32 NO\n", 3,
+         {"preconfig.txt:2: 5000 x 4000 would take the window and the off-screen buffers past 16777216 pixels (262144 "
+          "held, the blur buffer's included), line ignored: DISPLAY",
+          "LOAD DISPLAY must come before this line"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir("pbplayer");
+        ProductionFiles files;
+        files.script = "0.5 DEMO demo FX_STOP\n";
+        WriteProduction(dir, files);
+        std::string config = ReadFileBytes(dir.File("preconfig.txt"));
+        int lines = int(std::count(config.begin(), config.end(), '\n'));
+        if (c.replaceDisplay) {
+            size_t at = config.find("LOAD DISPLAY 320 240 32 NO\n");
+            ASSERT_NE(at, std::string::npos) << config;
+            config.replace(at, strlen("LOAD DISPLAY 320 240 32 NO\n"), c.line);
+        } else {
+            config += c.line;
+        }
+        dir.Write("preconfig.txt", config);
+        std::string err;
+        int status = RunCommand("'" + PlayerPath() + "'", dir.Path(), &err, nullptr, 60);
+        EXPECT_EQ(status, c.status) << c.line << err;
+        for (std::string m : c.messages) {
+            size_t n = m.find("N+");
+            if (n != std::string::npos)
+                m = "preconfig.txt:" + std::to_string(lines + 1 + (m[n + 2] - '0')) + m.substr(n + 3);
+            EXPECT_NE(err.find(m), std::string::npos) << m << "\n" << err;
+        }
     }
 }
