@@ -32,7 +32,7 @@ inline constexpr const char* BLUR_LAYER_NAME = "LPBUFFER";
 // buffer included: each costs its colour and depth in the player and again
 // in the X server (about 19 bytes a pixel in all), so a few short lines must
 // not ask for gigabytes. 4096 x 4096 leaves room for a 1920 x 1080 window
-// with twelve 1024 x 1024 buffers.
+// with thirteen 1024 x 1024 buffers.
 enum : uint64_t { MAX_TARGET_PIXELS = uint64_t(4096) * 4096 };
 
 class Demo {
