@@ -1,7 +1,12 @@
 #include "fuzz_support.h"
 
+#include "config/config.h"
+#include "core/demo.h"
+#include "platform/display.h"
 #include "platform/exit.h"
 #include "platform/message_box.h"
+
+#include <GL/glew.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +57,10 @@ void Release(void* p)
 
 void JumpBack() { longjmp(exitJump, 1); }
 
-// Boxes go nowhere but the stderr line (which fuzz runs close).
+// Boxes go nowhere but the stderr line (which fuzz runs close): a target
+// on an X server must never wait on one.
 void NoBox(const char*, const char*) {}
+[[maybe_unused]] const bool noBoxes = (SetMessageBoxSink(NoBox), true);
 
 }  // namespace
 
@@ -63,7 +70,6 @@ const char* WriteInput(const uint8_t* data, size_t size, const char* suffix)
     if (path.empty()) {
         const char* tmp = getenv("TMPDIR");
         path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tesmar-fuzz-" + std::to_string(getpid()) + suffix;
-        SetMessageBoxSink(NoBox);
     }
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
@@ -75,6 +81,90 @@ const char* WriteInput(const uint8_t* data, size_t size, const char* suffix)
 }
 
 std::string SourceDir() { return TESMAR_SOURCE_DIR; }
+
+std::string SampleDir() { return TESMAR_FUZZ_SAMPLE_DIR; }
+
+namespace {
+
+// The Demo that opened the window and runs its LOAD DISPLAY line again when
+// an input changed the window; it never loads anything else.
+Demo* windowOwner = nullptr;
+char displayLine[160];
+Display opened;  // the window's fields as OpenWindow left them
+
+void RunDisplayLine()
+{
+    char line[sizeof displayLine];
+    snprintf(line, sizeof line, "%s", displayLine);
+    SetExitHook(nullptr);  // a window that cannot be opened again ends the run
+    ExecuteConfigLine(*windowOwner, line);
+    opened = *windowOwner->display;
+}
+
+bool SameSize(const Display& a, const Display& b)
+{
+    return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
+           a.fullscreen == b.fullscreen;
+}
+
+// GL hands out ever larger names (Mesa does not reuse freed ones): each
+// clean-up deletes the names made since the last, but `keep`. Names below
+// the last clean-up's mean a new context, whose names start again.
+GLuint nextTexture = 1;
+GLuint nextBuffer = 1;
+
+template <typename Gen, typename Del>
+void DeleteNamesSince(GLuint* from, Gen gen, Del del, GLuint keep)
+{
+    GLuint next = 0;
+    gen(1, &next);
+    if (next < *from)
+        *from = 1;
+    for (GLuint name = *from; name <= next; ++name) {
+        if (name != keep)
+            del(1, &name);
+    }
+    *from = next + 1;
+}
+
+}  // namespace
+
+Display* OpenWindow(const char* line)
+{
+    if (!windowOwner) {
+        windowOwner = new Demo();
+        snprintf(displayLine, sizeof displayLine, "%s", line);
+        RunDisplayLine();
+    }
+    return windowOwner->display;
+}
+
+Demo* NewDemoWithWindow()
+{
+    Demo* demo = new Demo();
+    demo->display = windowOwner->display;
+    return demo;
+}
+
+void EndDemoWithWindow(Demo* demo)
+{
+    demo->ReleaseLoaded();
+    demo->display = nullptr;  // the window's, not the input's
+    delete demo;
+    Display* window = windowOwner->display;
+    const GLuint oldFont = opened.fontTexture;
+    if (!SameSize(*window, opened))
+        RunDisplayLine();  // an input's LOAD DISPLAY changed the window
+    else
+        opened = *window;  // or only built the font again
+    if (window->fontTexture != oldFont)
+        glDeleteTextures(1, &oldFont);  // a second DISPLAY leaves the first font's texture behind
+    // Textures and buffer objects are never deleted one by one in the player
+    // (they end with its context); here they end with the input.
+    DeleteNamesSince(&nextTexture, glGenTextures, glDeleteTextures, window->fontTexture);
+    if (glGenBuffersARB)
+        DeleteNamesSince(&nextBuffer, glGenBuffersARB, glDeleteBuffersARB, 0);
+}
 
 void BeginInput()
 {

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <string>
 
+class Demo;
+class Display;
+
 namespace fuzz {
 
 // Writes the input to a file of its own (one per process) and returns its path.
@@ -32,5 +35,22 @@ void FreeAbandoned();
 // The jump target of the exit hook. Use as:
 //   if (setjmp(*fuzz::CatchExits()) == 0) { ...run... } else { ...clean up... }
 std::jmp_buf* CatchExits();
+
+// The targets that load GL resources need a window: scripts/fuzz.sh runs
+// them on an X server of their own (scripts/private-x.sh), and the process
+// opens one window, once, by running `displayLine` (a LOAD DISPLAY line)
+// through the configuration. Each input then gets a Demo that already has
+// that Display, so every command runs, those that need the window included.
+Display* OpenWindow(const char* displayLine);
+// A Demo holding the window, for one input.
+Demo* NewDemoWithWindow();
+// After an input: what its Demo loaded released (the window stays), the
+// window put back as OpenWindow made it when an input's LOAD DISPLAY line
+// reopened it, and every GL texture the input made deleted (the font's
+// kept), so that nothing of one input outlives it.
+void EndDemoWithWindow(Demo* demo);
+
+// The fuzz build's copy of the sample production (build-fuzz/sample).
+std::string SampleDir();
 
 }  // namespace fuzz

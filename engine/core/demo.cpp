@@ -114,6 +114,14 @@ void Demo::Shutdown()
         Font::Delete(*display);
     LogLine("[OK]\n");
 
+    ReleaseLoaded();
+    Display::Quit();
+    LogLine("===> Sistema cerrado correctamente.\n");
+    running = false;
+}
+
+void Demo::ReleaseLoaded()
+{
     LogLine("-> Liberando Escenas: ");
     for (uint32_t i = 0; i < sceneCount; ++i) {
         ReleaseScene(scenes[i]);
@@ -152,7 +160,4 @@ void Demo::Shutdown()
         eventScript = nullptr;
         LogLine("[OK]\n");
     }
-    Display::Quit();
-    LogLine("===> Sistema cerrado correctamente.\n");
-    running = false;
 }

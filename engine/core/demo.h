@@ -68,6 +68,11 @@ public:
     // tool that puts it somewhere first.
     void StartClocks(bool musicHeld = false);
     void Shutdown();
+    // The part of Shutdown that releases what the configuration loaded
+    // (scenes, layers, particle systems, buffers, music, script), leaving
+    // the window and its font: for a program that loads productions again
+    // and again into one window.
+    void ReleaseLoaded();
     void StartMusic();
 
     // One pass of the frame loop: draw, dispatch, (beforeSwap), swap, drain
