@@ -2,6 +2,7 @@
 #include "layers/layer2d.h"
 
 #include "platform/display.h"
+#include "platform/fixed_name.h"
 
 #include <cmath>
 #include <cstring>
@@ -150,9 +151,7 @@ void Layer2D::ResetAnimations()
 
 void Layer2D::SetName(const char* text)
 {
-    memset(name, 0, sizeof name);
-    if (text)
-        memcpy(name, text, strnlen(text, sizeof name - 1));
+    CopyName(name, text);
 }
 
 bool Layer2D::IsAnimated() const { return alphaKeyCount != 0 || moveKeyCount != 0 || scrollSpeed > 0.0f; }
