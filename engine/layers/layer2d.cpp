@@ -122,9 +122,10 @@ void Layer2D::SetStepInterval(float milliseconds) { stepInterval = milliseconds;
 
 void Layer2D::SetScrollSpeed(float speed) { scrollSpeed = speed; }
 
-void Layer2D::UsePBufferTexture()
+void Layer2D::UsePBufferTexture(uint32_t glName)
 {
     texture = Texture();
+    texture.glName = glName;
     texture.loaded = 1;
 }
 

@@ -326,3 +326,5 @@ void PBuffer::Release()
     pbufferHandle = 0;
     deviceContext = nullptr;
 }
+
+void DestroyPBuffer(PBuffer* buffer) { delete buffer; }

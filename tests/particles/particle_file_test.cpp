@@ -246,7 +246,7 @@ TEST_F(ParticleFile, ConfigurationLoadsNamesAndTiesSystems)
 
     TestDemo t;
     Demo& demo = t.demo;
-    demo.scenes[demo.sceneCount++] = scene;
+    demo.scenes[demo.scenes.count++] = scene;
     InFolder in(dir.Path());
     auto run = [&](const char* line) {
         std::string copy = line;
@@ -254,7 +254,7 @@ TEST_F(ParticleFile, ConfigurationLoadsNamesAndTiesSystems)
     };
     run("LOAD PARTICULAS data\\particulas\\humo.par humo\n");
     run("load particulas DATA\\PARTICULAS\\HUMO.PAR Humo2\n");
-    ASSERT_EQ(demo.particleSystemCount, 2u);
+    ASSERT_EQ(demo.particleSystems.count, 2u);
     ParticleSystem* a = demo.particleSystems[0];
     ParticleSystem* b = demo.particleSystems[1];
     EXPECT_STREQ(a->name, "humo");
@@ -281,16 +281,16 @@ TEST_F(ParticleFile, ConfigurationLoadsNamesAndTiesSystems)
     // The registry holds 50 systems; a further line is refused.
     for (int i = 2; i < 50; ++i)
         run("LOAD PARTICULAS data\\particulas\\humo.par mas\n");
-    EXPECT_EQ(demo.particleSystemCount, 50u);
+    EXPECT_EQ(demo.particleSystems.count, 50u);
     {
         StderrCapture err;
         run("LOAD PARTICULAS data\\particulas\\humo.par sobra\n");
         EXPECT_NE(err.Text().find("no room for more particle systems"), std::string::npos);
     }
-    EXPECT_EQ(demo.particleSystemCount, 50u);
+    EXPECT_EQ(demo.particleSystems.count, 50u);
     EXPECT_EQ(demo.FindParticleSystem("sobra"), nullptr);
 
-    for (uint32_t i = 0; i < demo.particleSystemCount; ++i)
+    for (uint32_t i = 0; i < demo.particleSystems.count; ++i)
         ReleaseParticleSystem(demo.particleSystems[i]);
-    demo.particleSystemCount = 0;
+    demo.particleSystems.count = 0;
 }
