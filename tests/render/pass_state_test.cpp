@@ -19,25 +19,6 @@
 
 namespace {
 
-// A 4 x 4 texture of one colour; a new GL name each call.
-GLuint MakeTexture(unsigned char r, unsigned char g, unsigned char b)
-{
-    unsigned char texels[4 * 4 * 4];
-    for (int i = 0; i < 16; ++i) {
-        texels[4 * i] = r;
-        texels[4 * i + 1] = g;
-        texels[4 * i + 2] = b;
-        texels[4 * i + 3] = 255;
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    return name;
-}
-
 // The textures the scrambled states leave bound, two per variant.
 const uint32_t* ScrambleTextures(int variant)
 {
@@ -45,7 +26,7 @@ const uint32_t* ScrambleTextures(int variant)
     if (names[0][0] == 0)
         for (auto& pair : names)
             for (uint32_t& n : pair)
-                n = MakeTexture(10, 20, 30);
+                n = MakeSolidTexture(10, 20, 30);
     return names[variant];
 }
 
@@ -67,12 +48,13 @@ void CheckPass(GlPass pass, const std::function<void()>& run,
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
-// Blend factors from the blend table, or kept from before.
+// Blend factors of the blend table's entry as the rules give it, or kept
+// from before.
 void TableOrKept(GlStateFields* data, const GlStateFields& before, int32_t number, int32_t usable)
 {
     if (number >= 0 && number < usable) {
-        data->blendSource = int32_t(blendTable[number].source);
-        data->blendDestination = int32_t(blendTable[number].destination);
+        data->blendSource = int32_t(kBlendRules[number].source);
+        data->blendDestination = int32_t(kBlendRules[number].destination);
     } else {
         data->blendSource = before.blendSource;
         data->blendDestination = before.blendDestination;
@@ -129,7 +111,7 @@ TEST(PassState, InitialStatesOfTheContexts)
 // without fog or lights whose material has two maps (unit 1 stays active).
 TEST(PassState, Scene)
 {
-    const GLuint map0 = MakeTexture(200, 0, 0), map1 = MakeTexture(0, 200, 0), flare = MakeTexture(0, 0, 200);
+    const GLuint map0 = MakeSolidTexture(200, 0, 0), map1 = MakeSolidTexture(0, 200, 0), flare = MakeSolidTexture(0, 0, 200);
     {
         Light light;
         light.key.lightNumber = 0;
@@ -171,7 +153,7 @@ TEST(PassState, Scene)
 // Material::Apply by opacity, culling, blend mode and map count.
 TEST(PassState, Materials)
 {
-    const GLuint map0 = MakeTexture(200, 0, 0), map1 = MakeTexture(0, 200, 0);
+    const GLuint map0 = MakeSolidTexture(200, 0, 0), map1 = MakeSolidTexture(0, 200, 0);
     struct Case {
         const char* what;
         float alpha;
@@ -221,7 +203,7 @@ TEST(PassState, Materials)
 
 TEST(PassState, Flare)
 {
-    const GLuint flare = MakeTexture(50, 60, 70);
+    const GLuint flare = MakeSolidTexture(50, 60, 70);
     Light light;
     light.hasFlare = 1;
     light.flareTexture = flare;
@@ -237,7 +219,7 @@ TEST(PassState, Flare)
 // alpha functions of every kind.
 TEST(PassState, LayerPasses)
 {
-    const GLuint picture = MakeTexture(90, 90, 90);
+    const GLuint picture = MakeSolidTexture(90, 90, 90);
     auto layerWith = [&](int alphaFunc) {
         Layer2D l;
         l.x2 = 40, l.y1 = 40, l.centreX = l.centreY = 20;
@@ -279,7 +261,7 @@ TEST(PassState, LayerPasses)
 // orientations: texture generation goes off on the unit active at entry.
 TEST(PassState, Particles)
 {
-    const GLuint spark = MakeTexture(255, 128, 0);
+    const GLuint spark = MakeSolidTexture(255, 128, 0);
     for (uint32_t mode = 0; mode <= 12; ++mode)
         for (uint8_t billboard : {0, 1}) {
             SCOPED_TRACE("blend mode " + std::to_string(mode) + (billboard ? ", billboard" : ""));
