@@ -368,3 +368,35 @@ TEST(PassState, BlurSteps)
         EXPECT_TRUE(StateAfterPass(display, GlPass::BlurOntoWindow, before, bound));
     }
 }
+
+// A blurred frame through Demo::DrawFrame, with nothing else to draw: the
+// window is left as the blur layer's draw onto it leaves it, the buffer's
+// context as the trail and the copy leave it, each against its own state
+// before the frame.
+TEST(PassState, BlurredFrameLeavesEachContextAsItsRows)
+{
+    Display& display = *TestDisplay();
+    TestDemo t;
+    t.demo.CreateBlurBuffer();
+    PBuffer* buffer = t.demo.FindPBuffer(BLUR_BUFFER_NAME);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_NE(t.demo.FindLayer(BLUR_LAYER_NAME), nullptr);
+    t.demo.blurEnabled = 1;
+    GlStateFields bound;
+    bound.boundTexture[0] = int32_t(buffer->FindTexture(BLUR_LAYER_NAME));
+    for (int variant : {0, 1}) {
+        SCOPED_TRACE(variant == 0 ? "from every flag on" : "from every flag off");
+        buffer->MakeCurrent();
+        ScrambleGlState(display, 1 - variant, ScrambleTextures(1 - variant), GLS_ORTHO2D);
+        const GlStateFields bufferBefore = ReadGlState(display);
+        buffer->window.MakeCurrent();
+        ScrambleGlState(display, variant, ScrambleTextures(variant), GLS_ORTHO2D);
+        const GlStateFields windowBefore = ReadGlState(display);
+
+        t.demo.DrawFrame();
+        EXPECT_TRUE(StateAfterPass(display, GlPass::BlurOntoWindow, windowBefore, bound));
+        buffer->MakeCurrent();
+        EXPECT_TRUE(StateAfterPass(display, GlPass::BlurTrail, bufferBefore, bound));
+        buffer->window.MakeCurrent();
+    }
+}
