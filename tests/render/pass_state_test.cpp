@@ -75,9 +75,16 @@ Material MapsMaterial(const MaterialInfo& base, std::initializer_list<std::pair<
     return m;
 }
 
+// Each test scrambles the window's state; the tests after it find it as
+// the window started.
+class PassLeaves : public ::testing::Test {
+protected:
+    void TearDown() override { RestoreTestWindowState(*TestDisplay()); }
+};
+
 }  // namespace
 
-TEST(PassState, OneRowPerPassInOrder)
+TEST(PassStateTable, OneRowPerPassInOrder)
 {
     for (int i = 0; i < int(GlPass::Count); ++i) {
         EXPECT_EQ(int(passGlStates[i].pass), i);
@@ -88,7 +95,7 @@ TEST(PassState, OneRowPerPassInOrder)
 
 // Each context's initial state, set on a new context (a buffer's, so that
 // the window keeps its own): the window's on one, the buffer's on another.
-TEST(PassState, InitialStatesOfTheContexts)
+TEST_F(PassLeaves, InitialStatesOfTheContexts)
 {
     Display& display = *TestDisplay();
     for (GlPass pass : {GlPass::WindowInitial, GlPass::PBufferInitial}) {
@@ -109,7 +116,7 @@ TEST(PassState, InitialStatesOfTheContexts)
 
 // A fogged scene with a one-map material and a flared light, and a scene
 // without fog or lights whose material has two maps (unit 1 stays active).
-TEST(PassState, Scene)
+TEST_F(PassLeaves, Scene)
 {
     const GLuint map0 = MakeSolidTexture(200, 0, 0), map1 = MakeSolidTexture(0, 200, 0), flare = MakeSolidTexture(0, 0, 200);
     {
@@ -151,7 +158,7 @@ TEST(PassState, Scene)
 }
 
 // Material::Apply by opacity, culling, blend mode and map count.
-TEST(PassState, Materials)
+TEST_F(PassLeaves, Materials)
 {
     const GLuint map0 = MakeSolidTexture(200, 0, 0), map1 = MakeSolidTexture(0, 200, 0);
     struct Case {
@@ -201,7 +208,7 @@ TEST(PassState, Materials)
     }
 }
 
-TEST(PassState, Flare)
+TEST_F(PassLeaves, Flare)
 {
     const GLuint flare = MakeSolidTexture(50, 60, 70);
     Light light;
@@ -217,7 +224,7 @@ TEST(PassState, Flare)
 
 // A visible layer of each pass, through the pass's verb; the main pass for
 // alpha functions of every kind.
-TEST(PassState, LayerPasses)
+TEST_F(PassLeaves, LayerPasses)
 {
     const GLuint picture = MakeSolidTexture(90, 90, 90);
     auto layerWith = [&](int alphaFunc) {
@@ -259,7 +266,7 @@ TEST(PassState, LayerPasses)
 
 // An active system of two particles, for every blend mode and both
 // orientations: texture generation goes off on the unit active at entry.
-TEST(PassState, Particles)
+TEST_F(PassLeaves, Particles)
 {
     const GLuint spark = MakeSolidTexture(255, 128, 0);
     for (uint32_t mode = 0; mode <= 12; ++mode)
@@ -290,7 +297,7 @@ TEST(PassState, Particles)
         }
 }
 
-TEST(PassState, Font)
+TEST_F(PassLeaves, Font)
 {
     Display& display = *TestDisplay();
     TempDir dir("font-state");  // no glyph image: the built-in one
@@ -313,7 +320,7 @@ TEST(PassState, Font)
 // The blur steps in the frame's order, with the buffer and layer the player
 // makes after its last configuration line: each context keeps its own state
 // across the switches.
-TEST(PassState, BlurSteps)
+TEST_F(PassLeaves, BlurSteps)
 {
     Display& display = *TestDisplay();
     PBuffer buffer(64, 64, PBUFFER_DEPTH, "PBUFFER");
@@ -373,7 +380,7 @@ TEST(PassState, BlurSteps)
 // window is left as the blur layer's draw onto it leaves it, the buffer's
 // context as the trail and the copy leave it, each against its own state
 // before the frame.
-TEST(PassState, BlurredFrameLeavesEachContextAsItsRows)
+TEST_F(PassLeaves, BlurredFrameLeavesEachContextAsItsRows)
 {
     Display& display = *TestDisplay();
     TestDemo t;

@@ -171,6 +171,29 @@ void ScrambleGlState(Display& display, int variant, const uint32_t textures[GLS_
     glLoadIdentity();
 }
 
+void RestoreTestWindowState(Display& display)
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    for (int u = GLS_TEXTURE_UNITS - 1; u >= 0; --u) {
+        glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + u));
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    display.Perspective();
+    glLoadIdentity();
+}
+
 void ApplyExpectedState(Display& display, const GlStateFields& e)
 {
     auto flag = [](int32_t v, GLenum cap) {

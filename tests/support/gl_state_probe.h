@@ -21,6 +21,11 @@ GlStateFields ReadGlState(const Display& display);
 void ScrambleGlState(Display& display, int variant, const uint32_t textures[GLS_TEXTURE_UNITS],
                      int32_t projection);
 
+// The state the test window starts with (TestDisplay), back after a test
+// that scrambled it: GL's defaults but for the depth test (GL_LESS) and
+// back-face culling, the display's perspective, the model-view identity.
+void RestoreTestWindowState(Display& display);
+
 // Sets what a row expects (fields other than GLS_KEEPS), on top of the state
 // in force.
 void ApplyExpectedState(Display& display, const GlStateFields& expects);
