@@ -9,7 +9,6 @@
 #include "particles/particle_system.h"
 #include "particles/particles.h"
 #include "platform/pbuffer.h"
-#include "render/blend_table.h"
 #include "render/gl_context.h"
 #include "render/pass_state.h"
 #include "support/gl_state_probe.h"
@@ -30,6 +29,13 @@ const uint32_t* ScrambleTextures(int variant)
     return names[variant];
 }
 
+// Asked once, before any pass runs: asking sets the blend function.
+bool SaturateTaken()
+{
+    static const bool taken = SaturateDestinationAccepted();
+    return taken;
+}
+
 // Runs the pass after each scrambled state and compares what it leaves with
 // its row; `data` gives, from the state before the pass, the values the
 // fixture decides for the row's GLS_BY_DATA fields.
@@ -37,6 +43,7 @@ void CheckPass(GlPass pass, const std::function<void()>& run,
                const std::function<GlStateFields(const GlStateFields& before)>& data)
 {
     Display& display = *TestDisplay();
+    SaturateTaken();
     for (int variant : {0, 1}) {
         SCOPED_TRACE(variant == 0 ? "after every flag on" : "after every flag off");
         ScrambleGlState(display, variant, ScrambleTextures(variant), GLS_PERSPECTIVE);
@@ -48,11 +55,15 @@ void CheckPass(GlPass pass, const std::function<void()>& run,
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
+// How many of the blend table's entries each user reads.
+enum : int32_t { MATERIAL_ENTRIES = 10, PARTICLE_ENTRIES = 11, LAYER_ENTRIES = 14 };
+
 // Blend factors of the blend table's entry as the rules give it, or kept
-// from before.
+// from before (a number past the user's entries, or entry 5 where the GL
+// refuses its destination factor).
 void TableOrKept(GlStateFields* data, const GlStateFields& before, int32_t number, int32_t usable)
 {
-    if (number >= 0 && number < usable) {
+    if (number >= 0 && number < usable && (number != 5 || SaturateTaken())) {
         data->blendSource = int32_t(kBlendRules[number].source);
         data->blendDestination = int32_t(kBlendRules[number].destination);
     } else {
@@ -115,7 +126,8 @@ TEST_F(PassLeaves, InitialStatesOfTheContexts)
 }
 
 // A fogged scene with a one-map material and a flared light, and a scene
-// without fog or lights whose material has two maps (unit 1 stays active).
+// without fog or lights whose material has two maps, both sphere-mapped: unit 1
+// stays active, its generation turned off again, unit 0's kept on.
 TEST_F(PassLeaves, Scene)
 {
     const GLuint map0 = MakeSolidTexture(200, 0, 0), map1 = MakeSolidTexture(0, 200, 0), flare = MakeSolidTexture(0, 0, 200);
@@ -141,7 +153,7 @@ TEST_F(PassLeaves, Scene)
         });
     }
     {
-        TestScene s(std::vector<Material>{MapsMaterial(ShowsColour({1, 1, 1}), {{map0, true}, {map1, false}})},
+        TestScene s(std::vector<Material>{MapsMaterial(ShowsColour({1, 1, 1}), {{map0, true}, {map1, true}})},
                     {Rectangle({0, 0, 0}, 10, 10, 0)}, {Front()});
         CheckPass(GlPass::Scene, [&] { s->Draw(); }, [&](const GlStateFields&) {
             GlStateFields d;
@@ -188,7 +200,7 @@ TEST_F(PassLeaves, Materials)
             d.depthMask = opaque ? GLS_ON : GLS_OFF;
             d.blend = opaque ? GLS_OFF : GLS_ON;
             if (!opaque)
-                TableOrKept(&d, before, c.blendMode, MATERIAL_BLEND_MODES);
+                TableOrKept(&d, before, c.blendMode, MATERIAL_ENTRIES);
             d.cullFace = c.twoSided ? GLS_OFF : GLS_ON;
             d.texture2D[0] = c.maps >= 1 ? GLS_ON : GLS_OFF;
             d.texture2D[1] = c.maps >= 2 ? GLS_ON : GLS_OFF;
@@ -255,7 +267,7 @@ TEST_F(PassLeaves, LayerPasses)
             if (c.row == GlPass::MainLayers) {
                 d.blend = c.alphaFunc < 90 ? GLS_ON : GLS_OFF;
                 if (c.alphaFunc < 90)
-                    TableOrKept(&d, before, c.alphaFunc, LAYER_BLEND_MODES);
+                    TableOrKept(&d, before, c.alphaFunc, LAYER_ENTRIES);
                 else
                     d.blendSource = before.blendSource, d.blendDestination = before.blendDestination;
             }
@@ -287,7 +299,7 @@ TEST_F(PassLeaves, Particles)
             ParticleSystem* registry[] = {&system};
             CheckPass(GlPass::Particles, [&] { DrawParticleSystems(registry, 1); }, [&](const GlStateFields& before) {
                 GlStateFields d;
-                TableOrKept(&d, before, int32_t(mode), PARTICLE_BLEND_MODES);
+                TableOrKept(&d, before, int32_t(mode), PARTICLE_ENTRIES);
                 d.boundTexture[0] = int32_t(spark);
                 for (int u = 0; u < GLS_TEXTURE_UNITS; ++u)
                     d.textureGen[u] = u == before.activeUnit ? GLS_OFF : before.textureGen[u];
