@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (chdir(fuzz::SampleDir().c_str()) != 0)
         return 1;
     demo = new Demo();
-    if (!RunConfigLines(*demo, "preconfig.txt") || demo->sceneCount == 0 || !demo->music)
+    if (!RunConfigLines(*demo, "preconfig.txt") || demo->scenes.count == 0 || !demo->music)
         abort();  // the fuzz build's sample production is missing: fail loudly
     demo->FinishLoading();
     demo->StartClocks(true);

@@ -2,23 +2,26 @@
 // texture and layer, made after the last configuration line.
 #include "core/demo.h"
 
+#include "core/config_messages.h"
+
 #include "layers/layer2d.h"
 #include "layers/layers.h"
+#include "platform/display.h"
 #include "platform/pbuffer.h"
 #include "render/gl_context.h"
-
-#include "platform/display.h"
 
 #include <GL/gl.h>
 
 #include <cstdio>
 
-PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name)
+namespace {
+
+// Creates a buffer just registered (so that an early exit releases it), its
+// context sharing lists and textures with the window's.
+PBuffer* CreateRegistered(PBuffer* buffer)
 {
-    if (pbufferCount >= MAX_PBUFFERS)
+    if (!buffer)
         return nullptr;
-    PBuffer* buffer = new PBuffer(width, height, mode, name);
-    pbuffers[pbufferCount++] = buffer;
     buffer->Create(true);
     // The buffer's context gets its own initial state, at the size granted.
     buffer->MakeCurrent();
@@ -27,14 +30,27 @@ PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const ch
     return buffer;
 }
 
+}  // namespace
+
+PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name)
+{
+    return CreateRegistered(pbuffers.Add("PBUFFER", [&]() -> PBuffer* {
+        if (const char* refused = RefusedPixels(width, height, false)) {
+            ConfigError(refused, "PBUFFER");
+            return nullptr;
+        }
+        return new PBuffer(width, height, mode, name);
+    }));
+}
+
 const char* Demo::RefusedPixels(int64_t width, int64_t height, bool forDisplay) const
 {
     auto pixels = [](int64_t w, int64_t h) { return uint64_t(w > 0 ? w : 0) * uint64_t(h > 0 ? h : 0); };
     uint64_t held = pixels(BLUR_BUFFER_SIZE, BLUR_BUFFER_SIZE);
     if (display && !forDisplay)
         held += pixels(display->width, display->height);
-    for (uint32_t i = 0; i < pbufferCount; ++i)
-        held += pixels(pbuffers[i]->width, pbuffers[i]->height);
+    for (const PBuffer* buffer : pbuffers)
+        held += pixels(buffer->width, buffer->height);
     uint64_t asked = pixels(width, height);
     if (asked <= MAX_TARGET_PIXELS && held + asked <= MAX_TARGET_PIXELS)
         return nullptr;
@@ -49,7 +65,9 @@ const char* Demo::RefusedPixels(int64_t width, int64_t height, bool forDisplay) 
 
 void Demo::CreateBlurBuffer()
 {
-    AddPBuffer(BLUR_BUFFER_SIZE, BLUR_BUFFER_SIZE, PBUFFER_DEPTH, BLUR_BUFFER_NAME);
+    CreateRegistered(pbuffers.AddKept(BLUR_BUFFER_NAME, [] {
+        return new PBuffer(BLUR_BUFFER_SIZE, BLUR_BUFFER_SIZE, PBUFFER_DEPTH, BLUR_BUFFER_NAME);
+    }));
     PBuffer* buffer = FindPBuffer(BLUR_BUFFER_NAME);
     if (!buffer)
         return;
@@ -61,19 +79,9 @@ void Demo::CreateBlurBuffer()
     buffer->AddTexture(BLUR_LAYER_NAME);
 
     // The full-window layer that shows the texture; kind 4 loads no picture.
-    CreateLayer(layers, &layerCount, MAX_LAYERS, *display, "-", LAYER_PBUFFER, BLUR_LAYER_NAME);
+    layers.AddKept(BLUR_LAYER_NAME, [this] { return CreateLayer(*display, "-", LAYER_PBUFFER, BLUR_LAYER_NAME); });
     Layer2D* layer = FindLayer(BLUR_LAYER_NAME);
     if (!layer)
         return;
-    layer->texture.glName = buffer->FindTexture(BLUR_LAYER_NAME);
-    layer->texture.loaded = 1;
-}
-
-void Demo::ReleasePBuffers()
-{
-    for (uint32_t i = 0; i < pbufferCount; ++i) {
-        delete pbuffers[i];
-        pbuffers[i] = nullptr;
-    }
-    pbufferCount = 0;
+    layer->UsePBufferTexture(buffer->FindTexture(BLUR_LAYER_NAME));
 }
