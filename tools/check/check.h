@@ -46,6 +46,7 @@ struct LoadedObject {
     int line = 0;  // 0: made after the last line (the blur buffer and layer)
     SceneFacts scene;
     std::string file;  // as written, for the summary
+    uint32_t fadeKeys = 0, moveKeys = 0;  // a layer's animation keys the player takes
 };
 
 // The first object of a registry with this name, ignoring case (the
