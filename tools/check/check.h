@@ -88,3 +88,7 @@ void CheckEventScript(ProductionCheck& check);
 std::string FindingsText(const std::vector<Finding>& findings);
 std::string FindingsJson(const std::vector<Finding>& findings);
 std::string SummaryText(const ProductionCheck& check);
+
+// docs/reference.md: the configuration and event languages from the
+// engine's tables.
+std::string ReferenceText();

@@ -13,6 +13,7 @@
 
 static const char* const kUsage =
     "usage: tesmar-check [-C DIR] [--json] [PRODUCTION]\n"
+    "       tesmar-check --reference\n"
     "Reads preconfig.txt and the event script of a production (the folder\n"
     "PRODUCTION, by default the working directory) the way the player does and\n"
     "reports, one per line as FILE:LINE: MESSAGE [KIND], every line the player\n"
@@ -22,6 +23,8 @@ static const char* const kUsage =
     "  -C DIR     change to DIR first\n"
     "  --json     print the findings as a JSON array of objects with file, line,\n"
     "             kind and message (the summary goes to stderr)\n"
+    "  --reference  print the reference of both languages (docs/reference.md)\n"
+    "             and read no production\n"
     "  -h, --help this help\n"
     "Exit status: 0 clean, 1 findings, 2 a bad command line.\n";
 
@@ -29,11 +32,16 @@ int main(int argc, char** argv)
 {
     StartTool("tesmar-check");
     CommonOptions common;
-    bool json = false;
+    bool json = false, reference = false;
     std::vector<std::string> words;
-    int status = ParseToolCommandLine(argc, argv, {{"--json", &json}}, kUsage, &common, &words);
+    int status = ParseToolCommandLine(argc, argv, {{"--json", &json}, {"--reference", &reference}}, kUsage, &common,
+                                      &words);
     if (status >= 0)
         return status;
+    if (reference) {
+        fputs(ReferenceText().c_str(), stdout);
+        return TOOL_EXIT_OK;
+    }
     if (words.size() > 1)
         return UsageError("one production folder at a time (\"" + words[0] + "\" and \"" + words[1] + "\")", kUsage);
     const std::string production = words.empty() ? "" : words[0];
