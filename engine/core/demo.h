@@ -25,6 +25,7 @@ enum : uint32_t {
 // The blur pass's own off-screen buffer, and the name of both its texture
 // and the full-window layer that shows it.
 inline constexpr const char* BLUR_BUFFER_NAME = "PBUFFER";
+inline constexpr int BLUR_BUFFER_SIZE = 512;  // its width and height
 inline constexpr const char* BLUR_LAYER_NAME = "LPBUFFER";
 
 class Demo {

@@ -25,7 +25,7 @@ PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const ch
 
 void Demo::CreateBlurBuffer()
 {
-    AddPBuffer(512, 512, PBUFFER_DEPTH, BLUR_BUFFER_NAME);
+    AddPBuffer(BLUR_BUFFER_SIZE, BLUR_BUFFER_SIZE, PBUFFER_DEPTH, BLUR_BUFFER_NAME);
     PBuffer* buffer = FindPBuffer(BLUR_BUFFER_NAME);
     if (!buffer)
         return;

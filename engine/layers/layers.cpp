@@ -45,18 +45,14 @@ void ShowLoadingScreen(const Layer2D& layer, Display& display)
     Display::SwapBuffers();
 }
 
-static bool InPass(int8_t alphaFunc, LayerPass pass)
+LayerPass PassOfAlphaFunc(int8_t alphaFunc)
 {
-    switch (pass) {
-    case LayerPass::Background:
-        return alphaFunc == ALPHA_FUNC_BACKGROUND;
-    case LayerPass::Overlay:
-        return alphaFunc == ALPHA_FUNC_OVERLAY;
-    case LayerPass::Main:
-        return alphaFunc != ALPHA_FUNC_BACKGROUND && alphaFunc != ALPHA_FUNC_OVERLAY;
-    }
-    return false;
+    return alphaFunc == ALPHA_FUNC_BACKGROUND ? LayerPass::Background
+           : alphaFunc == ALPHA_FUNC_OVERLAY  ? LayerPass::Overlay
+                                              : LayerPass::Main;
 }
+
+static bool InPass(int8_t alphaFunc, LayerPass pass) { return PassOfAlphaFunc(alphaFunc) == pass; }
 
 // The visible layers of one pass in registry order.
 template <typename Visit>

@@ -27,6 +27,7 @@ void ShowLoadingScreen(const Layer2D& layer, Display& display);
 // Which layers a pass draws, by alpha function: 99 before the scenes, 7
 // after everything, any other value in the main pass.
 enum class LayerPass { Background, Main, Overlay };
+LayerPass PassOfAlphaFunc(int8_t alphaFunc);
 
 // The visible layers of one pass in registry order: DrawAnimated for an
 // animated layer, Draw otherwise. The caller sets the 2D projection.

@@ -21,6 +21,7 @@
 namespace {
 
 const char* const kConfigFile = "preconfig.txt";
+const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
 const char* const kLayerKinds[] = {"BOARD", "BACKGROUND", "OVERLAY", "PBUFFER"};
 
@@ -122,7 +123,7 @@ struct ConfigChecker {
     {
         if (FindLoaded(Registry(letter, false), name))
             return true;
-        std::string message = std::string("no earlier line loads a ") + What(letter) + " named " + Quote(name);
+        std::string message = "no earlier line loads " + WithArticle(What(letter)) + " named " + Quote(name);
         if (const LoadedObject* later = FindLoaded(Registry(letter, true), name)) {
             message += later->line > 0 ? " (line " + std::to_string(later->line) + " loads it later)"
                                        : " (it is made after the last line)";
@@ -147,7 +148,7 @@ struct ConfigChecker {
         }
         const LoadedObject* first = named ? FindLoaded(registry, name) : nullptr;
         if (first)
-            Add(kFindingDuplicateName, std::string("a ") + What(letter) + " named " + Quote(name) +
+            Add(kFindingDuplicateName, WithArticle(What(letter)) + " named " + Quote(name) +
                                            " is already loaded at line " + std::to_string(first->line) +
                                            ": lookups by this name always find that one");
         LoadedObject o;
@@ -163,7 +164,7 @@ struct ConfigChecker {
     void CheckLine(char* text);
     void CheckCommand(const ConfigLine& cl, const ConfigRow& row);
     bool CheckArgument(ArgKind kind, int index, const char* arg);
-    void CheckRange(const ConfigRow& row, const ConfigArgs& a);
+    bool CheckRange(const ConfigRow& row, const ConfigArgs& a);  // false: the player refuses the line
 };
 
 // Reads the file line by line as the runner does; calls `each` with the
@@ -237,6 +238,12 @@ void ConfigChecker::CheckLine(char* text)
         }
         if (Is(word.c_str(), "LOAD") || Is(word.c_str(), "SET")) {
             Add(kFindingMissingArgument, word + " without an object word: the line does nothing");
+            return;
+        }
+        if (word.rfind(kByteOrderMark, 0) == 0) {
+            Add(kFindingUnknownWord, "the file starts with a UTF-8 byte-order mark, which the player reads as part of "
+                                     "the first word " + Quote(word.substr(3)) + ": the line is ignored (save the file "
+                                     "without the mark)");
             return;
         }
         if (word.rfind("//", 0) == 0)
@@ -333,7 +340,8 @@ void ConfigChecker::CheckCommand(const ConfigLine& cl, const ConfigRow& row)
     const char* reason = nullptr;
     if (!taken || !ConvertArgs(row, cl, &values, &refused, &reason))
         return;
-    CheckRange(row, values);
+    if (CheckRange(row, values))
+        RecordSettings(check, values, line);
 }
 
 // False when the player refuses the line for this argument.
@@ -390,7 +398,7 @@ bool ConfigChecker::CheckArgument(ArgKind kind, int index, const char* arg)
     return true;
 }
 
-void ConfigChecker::CheckRange(const ConfigRow& row, const ConfigArgs& a)
+bool ConfigChecker::CheckRange(const ConfigRow& row, const ConfigArgs& a)
 {
     const ConfigLine& cl = *a.line;
     if (row.attribute) {
@@ -410,21 +418,27 @@ void ConfigChecker::CheckRange(const ConfigRow& row, const ConfigArgs& a)
             LoadedObject& layer = check.layers[size_t(found - check.layers.data())];
             const bool fade = Is(row.attribute, "ALPHA_ANIMATION");
             uint32_t& keys = fade ? layer.fadeKeys : layer.moveKeys;
-            if (keys >= MAX_LAYER_KEYS)
+            if (keys >= MAX_LAYER_KEYS) {
                 Add(kFindingTooMany, "layer " + Quote(cl.Arg(1)) + " has " + std::to_string(keys) + " " +
                                          (fade ? "fade" : "move") + " keys already: " + kRefusedKeysFull);
-            else
-                ++keys;
+                return false;
+            }
+            ++keys;
         }
-        return;
+        return true;
     }
     const char* object = row.object;
     if (Is(object, "DISPLAY")) {
         long w = a.integer[1], h = a.integer[2], bits = a.integer[3];
-        if (w <= 0 || h <= 0)
-            Add(kFindingOutOfRange, "a window of " + std::to_string(w) + " x " + std::to_string(h) + " cannot be opened");
+        const std::string size = "a window of " + std::to_string(w) + " x " + std::to_string(h);
+        if (w < 0 || h < 0)
+            check.Add(file, line, kFindingOutOfRange, size + " cannot be opened: the player stops here (exit status 2)",
+                      Severity::Error);
+        else if (w == 0 || h == 0)
+            Add(kFindingOutOfRange, size + ": the player opens the window at the size of the screen");
         if (bits < 0)
-            Add(kFindingOutOfRange, std::to_string(bits) + " bits per pixel cannot be asked for");
+            check.Add(file, line, kFindingOutOfRange, std::to_string(bits) + " bits per pixel cannot be asked for: the "
+                                                      "player stops here (exit status 2)", Severity::Error);
         if (check.displayLine) {
             const bool loaded = !check.scenes.empty() || !check.layers.empty() || !check.particleSystems.empty() ||
                                 !check.pbuffers.empty();
@@ -432,7 +446,7 @@ void ConfigChecker::CheckRange(const ConfigRow& row, const ConfigArgs& a)
                                       (loaded ? "): things are loaded into the window already, so the player "
                                                 "refuses it"
                                               : "): the player opens the window again"));
-            return;
+            return !loaded;
         }
         check.displayLine = line;
         check.width = int(w), check.height = int(h), check.bits = int(bits);
@@ -440,8 +454,10 @@ void ConfigChecker::CheckRange(const ConfigRow& row, const ConfigArgs& a)
     } else if (Is(object, "PBUFFER")) {
         long w = a.integer[2], h = a.integer[3];
         if (w <= 0 || h <= 0)
-            Add(kFindingOutOfRange, "an off-screen buffer of " + std::to_string(w) + " x " + std::to_string(h) +
-                                        " cannot be made");
+            check.Add(file, line, kFindingOutOfRange, "an off-screen buffer of " + std::to_string(w) + " x " +
+                                                          std::to_string(h) + " cannot be made: the player stops "
+                                                          "here (exit status 255)",
+                      Severity::Error);
         Load(ArgKind::PBuffer, cl.Arg(1), kPBufferRoom, SceneFacts(), "");
     } else if (Is(object, "ESCENA_ASE")) {
         Load(ArgKind::Scene, cl.Arg(2), kSceneRoom, CheckAseScene(check, file, line, cl.Arg(1)), cl.Arg(1));
@@ -476,6 +492,7 @@ void ConfigChecker::CheckRange(const ConfigRow& row, const ConfigArgs& a)
         else if (ResolveDataFile(check, file, line, cl.Arg(1), "event script", &path))
             check.scriptFile = cl.Arg(1);
     }
+    return true;
 }
 
 }  // namespace
@@ -497,9 +514,10 @@ void CheckConfiguration(ProductionCheck& check)
     });
     if (!opened) {
         check.Add(checker.file, 0, kFindingMissingFile, "no preconfig.txt in the production's folder: the player stops "
-                                                         "at once (exit status 3)");
+                                                         "at once (exit status 3)", Severity::Error);
         return;
     }
+    check.configRead = true;
     if (!check.displayLine)
         check.Add(checker.file, 0, kFindingDisplay, "no LOAD DISPLAY line: the player has nothing to show on and "
                                                      "stops (exit status 3)");
