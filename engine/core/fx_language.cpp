@@ -26,7 +26,7 @@ const FxRow kFxRows[] = {
     {FX_SATURATE, kDemo, {kOnOff}, false, true,
      "Sets the demo's saturation flag, which nothing reads: the picture does not change."},
     {FX_CHANGE_CAM, kScene, {{"a camera number", FxParamKind::Camera}}, false, false,
-     "Draws the scene through this camera."},
+     "Draws the scene from now on through the camera of this number (as tesmar-check --list numbers them)."},
     {FX_ROTATE_OBJ, kScene,
      {{"an object number", FxParamKind::Object}, {"a speed", FxParamKind::Number}, {"an axis x", FxParamKind::Number},
       {"y", FxParamKind::Number}, {"z", FxParamKind::Number}},
