@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <set>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,43 +176,58 @@ std::string EventCases()
            "\n";
 }
 
+// Events of every FX word, mostly on a kind its row acts on, with its
+// parameter count give or take one.
 std::string GeneratedEvents(unsigned seed, int count)
 {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<size_t> whichFx(0, kFxWordCount);  // kFxWordCount: no word
-    std::uniform_int_distribution<int> extra(-1, 1);
+    std::uniform_int_distribution<int> extra(-1, 1), quarter(0, 3), anyKind(0, 4);
+    const char* const kKinds[] = {"DEMO", "SCENE", "LAYER", "PARTICLE", "CAMERA"};
     std::string text;
     for (int i = 0; i < count; ++i) {
-        const char* kind = Pick(rng, {"DEMO", "SCENE", "LAYER", "PARTICLE", "scene", "CAMERA"});
-        std::string name = kind[0] == 'S' || kind[0] == 's' ? Pick(rng, {"cubo", "CUBO", "nada"})
-                           : kind[0] == 'L'                 ? Pick(rng, {"titulo", "LPBUFFER", "nadie"})
-                           : kind[0] == 'P'                 ? Pick(rng, {"humo", "nadie"})
-                                                            : "demo";
         size_t fx = whichFx(rng);
         if (fx < kFxWordCount && kFxWords[fx].code == FX_STOP)
             fx = kFxWordCount;  // the stop is the script's last line
+        int kind = anyKind(rng);
+        const FxRow* row = fx < kFxWordCount ? FindFxRow(kFxWords[fx].code) : nullptr;
+        if (row && row->targets && quarter(rng) != 0)
+            do
+                kind = anyKind(rng) % 4;
+            while (!(row->targets & FxTarget(kind)));
+        std::string name = kind == TARGET_SCENE    ? Pick(rng, {"cubo", "CUBO", "cubo", "nada"})
+                           : kind == TARGET_LAYER  ? Pick(rng, {"titulo", "LPBUFFER", "nadie"})
+                           : kind == TARGET_PARTICLE ? Pick(rng, {"humo", "humo", "nadie"})
+                                                   : "demo";
         const int reads = fx < kFxWordCount ? int(kFxWords[fx].params) : 1;
-        const int params = std::max(0, reads + extra(rng));
-        std::string line = std::string(Pick(rng, {"0", "1.5", "2", "abc", "1e39", "nan", "-2"})) + " " + kind + " " +
-                           name + " " + (fx < kFxWordCount ? kFxWords[fx].word : "FX_NADA");
+        const int params = std::max(0, reads + (quarter(rng) == 0 ? extra(rng) : 0));
+        std::string line = std::string(Pick(rng, {"0", "1.5", "2", "0.25", "-2", "abc", "1e39", "nan"})) + " " +
+                           kKinds[kind] + " " + name + " " + (fx < kFxWordCount ? kFxWords[fx].word : "FX_NADA");
         for (int p = 0; p < params; ++p)
-            line += std::string(" ") + Pick(rng, {"0", "1", "0.5", "2", "-1", "1e40", "nan", "abc", "3", "1e20"});
+            line += std::string(" ") +
+                    Pick(rng, {"0", "1", "0.5", "2", "-1", "3", "0", "1", "1e40", "nan", "abc", "1e20", "1024"});
         text += line + "\n";
     }
     return text + "100 DEMO demo FX_STOP\n";
 }
 
-// The lines of `file` that tesmar-check reports, from its
-// "file:line: message [kind]" lines.
-std::set<int> ReportedLines(const std::string& out, const std::string& file)
+// What tesmar-check reports at each line of `file`, from its
+// "file:line: severity: message [kind]" lines.
+std::map<int, std::string> ReportedLines(const std::string& out, const std::string& file)
 {
-    std::set<int> lines;
+    std::map<int, std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);)
         if (line.rfind(file + ":", 0) == 0 && line.back() == ']')
-            lines.insert(atoi(line.c_str() + file.size() + 1));
+            lines[atoi(line.c_str() + file.size() + 1)] += line + "\n";
     return lines;
 }
+
+struct Dropped {
+    int line;
+    const char* what;
+    std::string said;  // the player's message, if any
+};
 
 struct Production {
     TempDir dir{"agreement"};
@@ -243,14 +258,13 @@ void ExpectAgreement(const Production& p)
 {
     std::string out, err;
     RunCommand("'" + ToolPath("tesmar-check") + "'", p.dir.Path(), &err, &out);
-    const std::set<int> configReported = ReportedLines(out, "preconfig.txt");
-    const std::set<int> scriptReported = ReportedLines(out, "data/script.txt");
+    const std::map<int, std::string> configReported = ReportedLines(out, "preconfig.txt");
+    const std::map<int, std::string> scriptReported = ReportedLines(out, "data/script.txt");
 
     BoxRecorder boxes;
     TestDemo td;
     InFolder in(p.dir.Path());
-    if (!getenv("AGREEMENT_STDERR")) ::testing::internal::CaptureStderr();
-    std::vector<std::pair<int, const char*>> dropped;  // config lines the player drops
+    std::vector<Dropped> dropped;  // config lines the player drops
     FILE* f = fopen("preconfig.txt", "r");
     ASSERT_NE(f, nullptr);
     char line[CONFIG_LINE_MAX + 1];
@@ -258,22 +272,25 @@ void ExpectAgreement(const Production& p)
         ReadResult r = ReadConfigLine(f, line);
         if (r == ReadResult::End) {
             if (line[0])
-                dropped.push_back({number, "never run"});
+                dropped.push_back({number, "never run", ""});
             break;
         }
         if (number == 1)
             continue;  // LOAD DISPLAY: the test window is open already
         if (r == ReadResult::TooLong) {
-            dropped.push_back({number, "refused"});
+            dropped.push_back({number, "refused", ""});
             continue;
         }
+        ::testing::internal::CaptureStderr();
         LineOutcome o = ExecuteConfigLine(td.demo, line);
+        std::string said = ::testing::internal::GetCapturedStderr();
         if (o == LineOutcome::Ignored || o == LineOutcome::Refused)
-            dropped.push_back({number, o == LineOutcome::Ignored ? "ignored" : "refused"});
+            dropped.push_back({number, o == LineOutcome::Ignored ? "ignored" : "refused", said});
     }
     fclose(f);
     td.demo.FinishLoading();  // what follows the last line: the blur buffer and its layer
 
+    ::testing::internal::CaptureStderr();
     std::vector<std::pair<int, const char*>> idle;  // event lines that do nothing
     FILE* s = fopen("data/script.txt", "r");
     ASSERT_NE(s, nullptr);
@@ -289,19 +306,26 @@ void ExpectAgreement(const Production& p)
             idle.push_back({number, "fires without effect"});
     }
     fclose(s);
-    if (!getenv("AGREEMENT_STDERR")) ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStderr();
     for (uint32_t i = 0; i < td.demo.particleSystemCount; ++i)
         ReleaseParticleSystem(td.demo.particleSystems[i]);
     td.demo.particleSystemCount = 0;
 
-    if (getenv("AGREEMENT_STDERR"))
-        fprintf(stderr, "%zu config lines dropped, %zu events idle\n", dropped.size(), idle.size());
     EXPECT_GT(dropped.size(), 20u);
     EXPECT_GT(idle.size(), 10u);
-    for (const auto& [number, what] : dropped)
-        EXPECT_TRUE(configReported.count(number))
-            << "preconfig.txt:" << number << " is " << what << " by the player, and tesmar-check says nothing: "
-            << LineOf(p.config, number) << "\n" << out;
+    for (const Dropped& d : dropped) {
+        auto reported = configReported.find(d.line);
+        if (reported == configReported.end()) {
+            ADD_FAILURE() << "preconfig.txt:" << d.line << " is " << d.what << " by the player, and tesmar-check says "
+                          << "nothing: " << LineOf(p.config, d.line) << "\n" << d.said << out;
+            continue;
+        }
+        // A number or a key the player refuses is reported in its words.
+        for (const char* reason : {kRefusedNotFinite, kRefusedNotInt, kRefusedKeysFull})
+            if (d.said.find(reason) != std::string::npos)
+                EXPECT_NE(reported->second.find(reason), std::string::npos)
+                    << "the player says " << d.said << "tesmar-check says " << reported->second;
+    }
     for (const auto& [number, what] : idle)
         EXPECT_TRUE(scriptReported.count(number))
             << "data/script.txt:" << number << " " << what << " in the player, and tesmar-check says nothing: "
