@@ -20,13 +20,11 @@ int32_t LayerKindOf(const char* word)
     return 0;
 }
 
-// Creates a layer into the registry, keeping the last slot for the blur
-// layer "LPBUFFER". Null, with a message, when the registry is full.
+// Creates a layer into the registry, which keeps its last slot for the
+// blur layer "LPBUFFER". Null, with a message, when there is no room.
 Layer2D* CreateConfigLayer(Demo& demo, const ConfigLine& cl, const char* file, int32_t kind, const char* name)
 {
-    if (RegistryFull(demo.layerCount, MAX_LAYERS - 1, "layers", cl.object))
-        return nullptr;
-    return CreateLayer(demo.layers, &demo.layerCount, MAX_LAYERS - 1, *demo.display, file, kind, name);
+    return demo.layers.Add(cl.object, [&] { return CreateLayer(*demo.display, file, kind, name); });
 }
 
 LineOutcome KeyAdded(bool added, const ConfigArgs& a)
@@ -104,7 +102,8 @@ LineOutcome RunSetLayerPBuffer(Demo& demo, const ConfigArgs& a)
 {
     if (!demo.FindPBuffer(a.Text(3)))
         return LineOutcome::Ignored;
-    a.layer->UsePBufferTexture();
+    // The buffer's own textures are not consulted: the layer binds name 0.
+    a.layer->UsePBufferTexture(0);
     return LineOutcome::Ran;
 }
 

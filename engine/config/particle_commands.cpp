@@ -6,11 +6,10 @@
 
 LineOutcome RunLoadParticles(Demo& demo, const ConfigArgs& a)
 {
-    if (RegistryFull(demo.particleSystemCount, MAX_PARTICLE_SYSTEMS, "particle systems", a.line->object))
-        return LineOutcome::Refused;
     // A file that cannot be read whole still gives a registered system (with
     // what the file backs), so the events naming it stay harmless.
-    demo.particleSystems[demo.particleSystemCount++] = ParticleSystem::Load(a.Text(1), a.Text(2));
+    if (!demo.particleSystems.Add(a.line->object, [&] { return ParticleSystem::Load(a.Text(1), a.Text(2)); }))
+        return LineOutcome::Refused;
     return LineOutcome::Ran;
 }
 

@@ -6,9 +6,9 @@
 
 LineOutcome RunLoadPBuffer(Demo& demo, const ConfigArgs& a)
 {
-    // The last slot is kept for the blur buffer "PBUFFER".
-    if (RegistryFull(demo.pbufferCount, MAX_PBUFFERS - 1, "off-screen buffers", a.line->object))
+    // Refused, with a message, when the registry has no room (its last slot
+    // is the blur buffer's).
+    if (!demo.AddPBuffer(a.integer[2], a.integer[3], PBUFFER_DEPTH, a.Text(1)))
         return LineOutcome::Refused;
-    demo.AddPBuffer(a.integer[2], a.integer[3], PBUFFER_DEPTH, a.Text(1));
     return LineOutcome::Ran;
 }

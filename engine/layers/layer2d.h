@@ -99,9 +99,9 @@ public:
     void MoveTo(float x, float y);
     void SetStepInterval(float milliseconds);
     void SetScrollSpeed(float speed);
-    // Drawing then binds texture name 0, whose picture an off-screen buffer
-    // provides.
-    void UsePBufferTexture();
+    // The layer shows an off-screen buffer's texture: a fresh texture record,
+    // marked loaded, naming `glName` (SET LAYER2D ... PBUFFER gives 0).
+    void UsePBufferTexture(uint32_t glName);
 
     // What events change.
     void SetVisible(bool on);

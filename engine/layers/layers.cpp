@@ -1,4 +1,4 @@
-// The layers' side of the hubs: creation into the registry, events, the
+// The layers' side of the hubs: creation, events, the
 // loading screen, the layer passes and the release.
 #include "layers/layers.h"
 
@@ -6,15 +6,11 @@
 #include "platform/display.h"
 #include "timeline/script_event.h"
 
-Layer2D* CreateLayer(Layer2D** layers, uint32_t* count, uint32_t capacity, const Display& display,
-                     const char* fileName, int32_t kind, const char* name)
+Layer2D* CreateLayer(const Display& display, const char* fileName, int32_t kind, const char* name)
 {
-    if (*count >= capacity)
-        return nullptr;
     Layer2D* layer = new Layer2D();
     layer->SetName(name);
     layer->ApplyPreset(kind, fileName, display);
-    layers[(*count)++] = layer;
     return layer;
 }
 
@@ -83,10 +79,4 @@ void AdvanceLayers(Layer2D* const* layers, uint32_t count, LayerPass pass)
     });
 }
 
-void DestroyLayers(Layer2D** layers, uint32_t count)
-{
-    for (uint32_t i = 0; i < count; ++i) {
-        delete layers[i];
-        layers[i] = nullptr;
-    }
-}
+void DestroyLayer(Layer2D* layer) { delete layer; }

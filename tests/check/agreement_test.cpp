@@ -307,9 +307,7 @@ void ExpectAgreement(const Production& p)
     }
     fclose(s);
     ::testing::internal::GetCapturedStderr();
-    for (uint32_t i = 0; i < td.demo.particleSystemCount; ++i)
-        ReleaseParticleSystem(td.demo.particleSystems[i]);
-    td.demo.particleSystemCount = 0;
+    td.demo.particleSystems.ReleaseAll(ReleaseParticleSystem);
 
     EXPECT_GT(dropped.size(), 20u);
     EXPECT_GT(idle.size(), 10u);

@@ -27,8 +27,8 @@ const char* const kLayerKinds[] = {"BOARD", "BACKGROUND", "OVERLAY", "PBUFFER"};
 
 // The registries' room, as the player keeps it (a slot of the layers and of
 // the off-screen buffers is the blur pass's).
-const size_t kSceneRoom = MAX_SCENES, kLayerRoom = MAX_LAYERS - 1, kParticleRoom = MAX_PARTICLE_SYSTEMS,
-             kPBufferRoom = MAX_PBUFFERS - 1;
+const size_t kSceneRoom = SceneRegistry::CONFIG_ROOM, kLayerRoom = LayerRegistry::CONFIG_ROOM,
+             kParticleRoom = ParticleSystemRegistry::CONFIG_ROOM, kPBufferRoom = PBufferRegistry::CONFIG_ROOM;
 
 bool Is(const char* word, const char* keyword) { return strcasecmp(word, keyword) == 0; }
 
