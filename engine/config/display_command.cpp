@@ -26,9 +26,9 @@ LineOutcome RunDisplayCommand(Demo& demo, const ConfigArgs& a)
         ConfigError("the display is already open and holds loaded resources; second LOAD DISPLAY ignored", nullptr);
         return LineOutcome::Refused;
     }
-    if (const char* refused = demo.RefusedPixels(int32_t(width), int32_t(height), true)) {
-        ConfigError(refused, cl.object);
-        return;
+    if (const char* refused = demo.RefusedPixels(a.integer[1], a.integer[2], true)) {
+        ConfigError(refused, a.line->object);
+        return LineOutcome::Refused;
     }
     if (!demo.display)
         demo.display = new Display();
