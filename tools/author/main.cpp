@@ -22,6 +22,7 @@
 #include "platform/file_watch.h"
 #include "platform/frame_clock.h"
 #include "platform/paths.h"
+#include "platform/stop_signals.h"
 #include "timeline/event_script.h"
 
 #include <algorithm>
@@ -248,6 +249,7 @@ bool Author::RunOnce()
 int main(int argc, char** argv)
 {
     StartTool("tesmar-author");
+    InstallStopSignals();
     AuthorOptions options;
     std::string problem;
     if (!ParseAuthorOptions(argc, argv, &options, &problem))
@@ -273,5 +275,5 @@ int main(int argc, char** argv)
     }
     demo.Shutdown();
     SetTimeSource(nullptr);
-    return 0;
+    return StatusAfterStop(0);
 }

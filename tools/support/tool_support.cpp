@@ -1,5 +1,6 @@
 #include "support/tool_support.h"
 
+#include "platform/exit.h"
 #include "platform/message_box.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@ static std::string toolName = "tesmar";
 void StartTool(const char* name)
 {
     toolName = name;
+    SetProgramName(toolName.c_str());
     SetMessageBoxStderrOnly(true);
 }
 
