@@ -556,7 +556,7 @@ std::string GatherImage(const char* outputName, const char* oldName, FILE* copyL
     if (!in)
         return refuse("the image \"" + std::string(oldName) + "\" cannot be read (" + strerror(errno) +
                           "), so it is not copied",
-                      " ERROR: no se pudo leer la imagen de origen\n");
+                      " ERROR: no se pudo copiar\n");
     fclose(in);
     struct stat st;
     if (stat(destination.c_str(), &st) == 0) {

@@ -146,7 +146,13 @@ bool LockFileOf(const std::string& display)
     return fs::exists("/tmp/.X" + display.substr(1) + "-lock");
 }
 
-bool HaveFfmpeg() { return RunCommand("sh -c 'command -v ffmpeg'", ".") == 0; }
+// (In a folder of its own: RunCommand keeps its output files in the folder,
+// and other test programs run in the build folder at the same time.)
+bool HaveFfmpeg()
+{
+    TempDir dir("ffmpeg");
+    return RunCommand("sh -c 'command -v ffmpeg'", dir.Path()) == 0;
+}
 
 }  // namespace
 
