@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -141,10 +142,32 @@ void ExpectWholeFrames(const TempDir& dir, long n, bool wav)
     EXPECT_EQ(FilesUnder(dir.File("o")), expected);
 }
 
-bool LockFileOf(const std::string& display)
+// The child of `parent` whose command is `name`, waited for up to timeoutMs; -1 when none.
+pid_t ChildNamed(pid_t parent, const std::string& name, int timeoutMs)
 {
-    return fs::exists("/tmp/.X" + display.substr(1) + "-lock");
+    pid_t found = -1;
+    WaitUntil(
+        [&] {
+            std::error_code ec;
+            for (auto& e : fs::directory_iterator("/proc", ec)) {
+                std::string stat = ReadFileBytes(e.path().string() + "/stat");
+                // "pid (comm) state ppid ..."
+                size_t close = stat.rfind(')');
+                if (close == std::string::npos || stat.compare(stat.find('(') + 1, close - stat.find('(') - 1, name))
+                    continue;
+                if (atol(stat.c_str() + close + 4) == long(parent)) {
+                    found = pid_t(atol(stat.c_str()));
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
 }
+
+// Gone, not merely ending: the tool reaped its server before it exited.
+bool Gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
 // (In a folder of its own: RunCommand keeps its output files in the folder,
 // and other test programs run in the build folder at the same time.)
@@ -294,6 +317,10 @@ TEST(StopSignals, StopTheCaptureKeepingWhatItWrote)
         if (c.ownServer)
             env.push_back("DISPLAY");
         pid_t pid = SpawnInDir(ToolPath("tesmar-capture"), dir.Path(), env, args);
+        const pid_t server = c.ownServer ? ChildNamed(pid, "Xvfb", 30000) : -1;
+        if (c.ownServer) {
+            EXPECT_GT(server, 0) << "no Xvfb child";
+        }
         // Frames are being written, or streamed to ffmpeg.
         auto streaming = [&] {
             for (const std::string& name : FilesUnder(dir.Path()))
@@ -319,9 +346,8 @@ TEST(StopSignals, StopTheCaptureKeepingWhatItWrote)
             EXPECT_NE(err.find("no video is made of an interrupted capture ("), std::string::npos) << err;
         }
         if (c.ownServer) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_search(err, m, std::regex("drawing on a private Xvfb at (:[0-9]+)"))) << err;
-            EXPECT_FALSE(LockFileOf(m[1])) << "the tool's X server " << m[1] << " is still there";
+            EXPECT_NE(err.find("drawing on a private Xvfb at :"), std::string::npos) << err;
+            EXPECT_TRUE(server <= 0 || Gone(server)) << "the tool's X server is still there";
         }
     }
 }
@@ -343,13 +369,18 @@ TEST(OwnXServer, RelativePathsWorkWithoutADisplay)
     for (const char* name : {"preconfig.txt", "data"})
         fs::rename(dir.File(name), dir.File(std::string("prod/") + name));
     const bool ffmpeg = HaveFfmpeg();
-    std::string err;
-    const std::string command = "env -u DISPLAY LP_NUM_THREADS=2 '" + ToolPath("tesmar-capture") +
-                                "' -C prod --frame 0.5 --out still" + (ffmpeg ? " --video clip.mp4" : "");
-    ASSERT_EQ(RunCommand(command, dir.Path(), &err, nullptr, 120), 0) << err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(err, m, std::regex("drawing on a private Xvfb at (:[0-9]+)"))) << err;
-    EXPECT_FALSE(LockFileOf(m[1])) << "the tool's X server " << m[1] << " is still there";
+    std::vector<std::string> args = {"-C", "prod", "--frame", "0.5", "--out", "still"};
+    if (ffmpeg) {
+        args.push_back("--video");
+        args.push_back("clip.mp4");
+    }
+    pid_t pid = SpawnInDir(ToolPath("tesmar-capture"), dir.Path(), {"DISPLAY", "LP_NUM_THREADS=2"}, args);
+    const pid_t server = ChildNamed(pid, "Xvfb", 30000);
+    EXPECT_GT(server, 0) << "no Xvfb child";
+    ASSERT_EQ(WaitChild(pid, 120000), 0) << ReadFileBytes(dir.File(".err.txt"));
+    EXPECT_TRUE(server <= 0 || Gone(server)) << "the tool's X server is still there";
+    const std::string err = ReadFileBytes(dir.File(".err.txt"));
+    EXPECT_NE(err.find("no X display is set; drawing on a private Xvfb at :"), std::string::npos) << err;
     Image still = LoadPng(dir.File("prod/still/000030.png"));
     EXPECT_EQ(still.width, kWidth);
     EXPECT_TRUE(IsRed(still.At(kWidth / 2, kHeight / 2)));
@@ -357,6 +388,18 @@ TEST(OwnXServer, RelativePathsWorkWithoutADisplay)
         EXPECT_TRUE(fs::exists(dir.File("prod/clip.mp4")));
     else
         ADD_FAILURE() << "ffmpeg is needed for the --video half: run scripts/install-deps.sh";
+}
+
+// A start-up that fails takes the server with it too.
+TEST(OwnXServer, GoesWithAToolThatFails)
+{
+    TempDir dir("own-x-fail");
+    dir.Write("preconfig.txt", "LOAD DISPLAY 160 120 32 NO\nLOAD ESCENA_ASE no-such.ase placa\n");
+    pid_t pid = SpawnInDir(ToolPath("tesmar-capture"), dir.Path(), {"DISPLAY", "LP_NUM_THREADS=2"}, {"--to", "1"});
+    const pid_t server = ChildNamed(pid, "Xvfb", 30000);
+    EXPECT_GT(server, 0) << "no Xvfb child";
+    EXPECT_EQ(WaitChild(pid, 60000), 4) << ReadFileBytes(dir.File(".err.txt"));
+    EXPECT_TRUE(server <= 0 || Gone(server)) << "the tool's X server is still there";
 }
 
 // Tools started side by side get X servers of their own.
