@@ -402,6 +402,20 @@ TEST(OwnXServer, GoesWithAToolThatFails)
     EXPECT_TRUE(server <= 0 || Gone(server)) << "the tool's X server is still there";
 }
 
+// Without Xvfb the tool says what to install.
+TEST(OwnXServer, WithoutXvfbSaysWhatToInstall)
+{
+    TempDir dir("own-x-none");
+    dir.Write("preconfig.txt", "LOAD DISPLAY 160 120 32 NO\n");
+    pid_t pid = SpawnInDir(ToolPath("tesmar-capture"), dir.Path(), {"DISPLAY", "PATH=/nonexistent"}, {"--to", "1"});
+    EXPECT_EQ(WaitChild(pid, 30000), 1);
+    const std::string err = ReadFileBytes(dir.File(".err.txt"));
+    EXPECT_NE(err.find("tesmar-capture: no X display is set, and Xvfb cannot be run: install the xvfb package"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(dir.File("capture")));
+}
+
 // Tools started side by side get X servers of their own.
 TEST(OwnXServer, ToolsStartedTogetherNeverShareOne)
 {
