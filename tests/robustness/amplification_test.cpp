@@ -3,6 +3,7 @@
 // timeline, and its peak memory stays within what the file may cost.
 #include "platform/read_budget.h"
 #include "support/production.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -188,6 +190,55 @@ TEST_F(Amplification, AScriptOfBlankLines)
     TempDir dir("blank");
     WriteHostileProduction(dir, kQuadSceneAse, blank);
     PlayWithin(dir, blank.size());
+}
+
+// The music is decoded a few seconds ahead of the position into a ring of a
+// fixed size: an hour of it costs what a second costs, with or without a
+// length in its header, and a header that claims hours sizes nothing.
+TEST(AmplifiedMusic, AnHourOfMusicCostsWhatASecondCosts)
+{
+    const int rate = 44100;
+    TempDir dir("music");
+    dir.Write("preconfig.txt", "LOAD DISPLAY 160 120 32 NO\r\nLOAD SOUND data\\musica\\m.flac\r\n"
+                               "LOAD SCRIPT data\\script.txt\r\n");
+    dir.Write("data/script.txt", "0.3 DEMO d FX_STOP\n");  // on the music's clock: it must play
+    const std::string music = dir.File("data/musica/m.flac");
+    const int format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    ASSERT_TRUE(WriteSilence(music, format, rate, 2, rate));
+    const PlayerRun second = Play(dir.Path(), 0);
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    const std::string hour = dir.File("hour.flac");
+    ASSERT_TRUE(WriteSilence(hour, format, rate, 2, int64_t(rate) * 3600));
+    struct Case {
+        const char* what;
+        bool hour;
+        int64_t claimed;  // the header's count; -1: as written
+    };
+    const Case cases[] = {
+        {"an hour", true, -1},
+        {"an hour without a length in its header", true, 0},
+        {"ten seconds whose header claims 3 h 59 min", false, int64_t(rate) * (3 * 3600 + 59 * 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hour)
+            std::filesystem::copy_file(hour, music, std::filesystem::copy_options::overwrite_existing);
+        else
+            ASSERT_TRUE(WriteSilence(music, format, rate, 2, int64_t(rate) * 10));
+        if (c.claimed >= 0)
+            ASSERT_TRUE(SetFlacTotalSamples(music, uint64_t(c.claimed)));
+        // Decoded whole, an hour would take 635 MB of address space.
+        const PlayerRun run = Play(dir.Path(), kMeasure ? second.peakVm + (size_t(64) << 20) : 0);
+        EXPECT_EQ(run.status, 0) << "the production must play on its music\n" << run.err;
+        EXPECT_EQ(run.err.find("No se pudo cargar"), std::string::npos) << run.err;
+        printf("%s: peak %zu MB of memory, %zu MB of address space (%zu and %zu for one second)\n", c.what,
+               run.peakRss >> 20, run.peakVm >> 20, second.peakRss >> 20, second.peakVm >> 20);
+        if (kMeasure) {
+            EXPECT_LE(run.peakRss, second.peakRss + kSlackBytes)
+                << "peak " << (run.peakRss >> 20) << " MB, " << (second.peakRss >> 20) << " MB for one second";
+        }
+    }
 }
 
 }  // namespace
