@@ -10,18 +10,14 @@
 #include <kissfft/kiss_fftr.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
-#include <thread>
 
 using Clock = std::chrono::steady_clock;
 
