@@ -487,10 +487,14 @@ TEST(Texture, RecordLoadsOnceAndBindsOnlyWhenLoaded)
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTextureARB(GL_TEXTURE0_ARB);
 
+    // Both records show the one texture of the file; it goes with its last use.
+    EXPECT_EQ(env.glName, loadedName);
     t.Release();
-    EXPECT_FALSE(glIsTexture(loadedName));
+    EXPECT_TRUE(glIsTexture(loadedName));
     EXPECT_EQ(t.glName, 0u);
     EXPECT_EQ(t.loaded, 1);
     env.Release();
+    EXPECT_FALSE(glIsTexture(loadedName));
+    EXPECT_EQ(env.glName, 0u);
     glDeleteTextures(1, &other);
 }
