@@ -110,12 +110,12 @@ struct ImageKey {
 struct LoadedImage {
     uint32_t glName = 0;  // 0: the file does not load, and is not tried again
     uint32_t uses = 0;
-    uint64_t pixels = 0;  // as decoded
 };
 
-// Every file loaded since the display opened, and what its images hold.
+// Every file loaded since the display opened, and the pixels decoded since
+// (a file decoded again, once its texture was released, counts again).
 std::map<ImageKey, LoadedImage> loadedImages;
-uint64_t loadedPixels = 0;
+uint64_t decodedPixels = 0;
 
 bool KeyOf(const std::string& path, ImageKey* key)
 {
@@ -137,10 +137,10 @@ bool FitsTheBounds(const char* fileName, uint64_t width, uint64_t height)
                 fileName, width, height, uint64_t(TEXTURE_MAX_IMAGE_PIXELS));
         return false;
     }
-    if (loadedPixels + pixels > TEXTURE_MAX_TOTAL_PIXELS) {
+    if (decodedPixels + pixels > TEXTURE_MAX_TOTAL_PIXELS) {
         fprintf(stderr,
-                "tesmar: image \"%s\": %" PRIu64 " x %" PRIu64 " pixels would take the images past the %" PRIu64
-                " pixels they may hold together: not loaded\n",
+                "tesmar: image \"%s\": %" PRIu64 " x %" PRIu64 " pixels would take the images decoded past %" PRIu64
+                " pixels in all: not loaded\n",
                 fileName, width, height, uint64_t(TEXTURE_MAX_TOTAL_PIXELS));
         return false;
     }
@@ -217,10 +217,10 @@ GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixe
 void ForgetLoadedTextures()
 {
     loadedImages.clear();
-    loadedPixels = 0;
+    decodedPixels = 0;
 }
 
-uint64_t LoadedTexturePixels() { return loadedPixels; }
+uint64_t DecodedTexturePixels() { return decodedPixels; }
 
 void ReleaseTextureName(uint32_t glName)
 {
@@ -231,7 +231,6 @@ void ReleaseTextureName(uint32_t glName)
             continue;
         if (--it->second.uses > 0)
             return;
-        loadedPixels -= it->second.pixels;
         loadedImages.erase(it);
         break;
     }
@@ -250,7 +249,6 @@ uint32_t TextureLoader::LoadTexture(const char* fileName, uint8_t sphereMap)
     auto found = known ? loadedImages.find(key) : loadedImages.end();
     // A texture deleted behind the loader's back is made again.
     if (found != loadedImages.end() && found->second.glName != 0 && !glIsTexture(found->second.glName)) {
-        loadedPixels -= found->second.pixels;
         loadedImages.erase(found);
         found = loadedImages.end();
     }
@@ -264,12 +262,11 @@ uint32_t TextureLoader::LoadTexture(const char* fileName, uint8_t sphereMap)
     } else {
         uint64_t pixels = 0;
         name = MakeTexture(path, fileName, &pixels);
+        decodedPixels += pixels;
         if (known) {
             LoadedImage& image = loadedImages[key];
             image.glName = name;
             image.uses = name != 0 ? 1 : 0;
-            image.pixels = name != 0 ? pixels : 0;
-            loadedPixels += image.pixels;
         }
     }
     if (name == 0) {

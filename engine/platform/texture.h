@@ -25,8 +25,9 @@ struct Texture {
 };
 
 // Decoded image pixels: an image larger than the first is refused, and so
-// is one that would take the images decoded since the display opened past
-// the second (each file counts once, however many textures show it).
+// is one that would take the pixels decoded since the display opened past
+// the second. Each file is decoded once however many textures show it (and
+// again only once all of them are released).
 enum : uint64_t {
     TEXTURE_MAX_IMAGE_PIXELS = uint64_t(4096) * 4096,
     TEXTURE_MAX_TOTAL_PIXELS = uint64_t(4) * TEXTURE_MAX_IMAGE_PIXELS,
@@ -48,4 +49,4 @@ void ReleaseTextureName(uint32_t glName);
 // The display's GL context is new: no texture made before is in it.
 void ForgetLoadedTextures();
 // Pixels of the images decoded since the display opened.
-uint64_t LoadedTexturePixels();
+uint64_t DecodedTexturePixels();

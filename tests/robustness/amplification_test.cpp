@@ -317,8 +317,8 @@ TEST(AmplifiedImages, ManyLightsAndMaterialsNamingOneImageShareIt)
     // The records of the extra materials and lights, and room for the
     // allocator: not one more image.
     const size_t records = size_t(copies) * (sizeof(Material) + sizeof(Light));
-    const PlayerRun run =
-        Play(many.Path(), kMeasure ? single.peakVm + records + (size_t(64) << 20) : 0, ToolPath("tesmar-capture"), frame);
+    const size_t limit = kMeasure ? single.peakVm + records + (size_t(64) << 20) : 0;
+    const PlayerRun run = Play(many.Path(), limit, ToolPath("tesmar-capture"), frame);
     ASSERT_EQ(run.status, 0) << run.err;
     printf("%d lights and materials (a scene of %zu bytes): peak %zu MB of memory, %zu MB of address space "
            "(%zu and %zu for one)\n",
