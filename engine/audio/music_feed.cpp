@@ -275,10 +275,16 @@ void MusicFeed::FillSilence(int64_t lapEnd)
     }
 }
 
-void MusicFeed::DecodeFrom(int64_t at, int64_t lapEnd)
+void MusicFeed::DecodeFrom(int64_t at, int64_t lapEnd, bool readThrough)
 {
+    int64_t from = 0;  // the window's end, where this conversion's frames go
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        from = windowEnd;
+    }
     const int64_t chunkStart = ConvertChunkStart(at, fileRate);
-    if (!PositionDecoder(ConvertReadStart(chunkStart, fileRate), at))
+    const int64_t readStart = ConvertReadStart(chunkStart, fileRate);
+    if (!PositionDecoder(readStart, at, readThrough))
         return;
     int64_t skip = at - OutputFramesFor(chunkStart, fileRate);  // converted frames the window holds already
     bool took = true;
@@ -299,15 +305,28 @@ void MusicFeed::DecodeFrom(int64_t at, int64_t lapEnd)
         return;  // moved, stopped, or at the end of the loop
     if (ok && !decoder->Error().empty())
         why = decoder->Error();  // a read error ends the decoding like the end of the file
-    LearnEnd(std::min(OutputFramesFor(fileEnd, fileRate), frames), why);
+    const int64_t end = std::min(OutputFramesFor(fileEnd, fileRate), frames);
+    if (end < frames && readStart > 0 && !readThrough) {
+        // Asked for a point past the real end, a decoder may land anywhere
+        // and give anything: only reading from the start tells where the
+        // file ends. What came after the seek is dropped.
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            windowEnd = from;
+            windowStart = std::min(windowStart, from);
+        }
+        DecodeFrom(at, lapEnd, true);
+        return;
+    }
+    LearnEnd(end, why);
 }
 
-bool MusicFeed::PositionDecoder(int64_t readStart, int64_t at)
+bool MusicFeed::PositionDecoder(int64_t readStart, int64_t at, bool readThrough)
 {
-    if (decoder->Seek(readStart))
+    if (!readThrough && decoder->Seek(readStart))
         return true;
-    // The decoder cannot go there, or broke trying: the file is opened
-    // again and read up to there.
+    // The decoder cannot go there, broke trying, or is not trusted to: the
+    // file is opened again and read up to there.
     if (!decoder->Open(path.c_str())) {
         LearnEnd(at, decoder->Error());
         return false;

@@ -63,8 +63,8 @@ private:
     // elsewhere, stop, or start the next lap.
     bool PutFrames(const int16_t* samples, int64_t count, int64_t lapEnd);
     void FillSilence(int64_t lapEnd);
-    void DecodeFrom(int64_t at, int64_t lapEnd);
-    bool PositionDecoder(int64_t readStart, int64_t at);
+    void DecodeFrom(int64_t at, int64_t lapEnd, bool readThrough = false);
+    bool PositionDecoder(int64_t readStart, int64_t at, bool readThrough);
     void LearnEnd(int64_t end, const std::string& reason);
     void ReportShortFile() const;
     bool Near(int64_t at) const;
