@@ -13,11 +13,11 @@ void SaveTimelineState(const Demo& demo, TimelineState* state)
 
 void SaveDemoState(const Demo& demo, DemoState* state)
 {
-    state->scenes.assign(demo.sceneCount, SceneState());
-    for (uint32_t i = 0; i < demo.sceneCount; ++i)
+    state->scenes.assign(demo.scenes.count, SceneState());
+    for (uint32_t i = 0; i < demo.scenes.count; ++i)
         SaveSceneState(*demo.scenes[i], &state->scenes[i]);
-    SaveLayerState(demo.layers, demo.layerCount, &state->layers);
-    SaveParticleState(demo.particleSystems, demo.particleSystemCount, &state->particles);
+    SaveLayerState(demo.layers.entries, demo.layers.count, &state->layers);
+    SaveParticleState(demo.particleSystems.entries, demo.particleSystems.count, &state->particles);
     SaveTimelineState(demo, &state->timeline);
     state->blurEnabled = demo.blurEnabled;
     state->saturationEnabled = demo.saturationEnabled;
@@ -27,10 +27,10 @@ void SaveDemoState(const Demo& demo, DemoState* state)
 
 void RestoreDemoState(Demo& demo, const DemoState& state)
 {
-    for (uint32_t i = 0; i < demo.sceneCount && i < state.scenes.size(); ++i)
+    for (uint32_t i = 0; i < demo.scenes.count && i < state.scenes.size(); ++i)
         RestoreSceneState(*demo.scenes[i], state.scenes[i]);
-    RestoreLayerState(demo.layers, demo.layerCount, state.layers);
-    RestoreParticleState(demo.particleSystems, demo.particleSystemCount, state.particles);
+    RestoreLayerState(demo.layers.entries, demo.layers.count, state.layers);
+    RestoreParticleState(demo.particleSystems.entries, demo.particleSystems.count, state.particles);
     if (demo.eventScript)
         demo.eventScript->cursor = state.timeline.cursor;
     demo.currentEvent = state.timeline.currentEvent;

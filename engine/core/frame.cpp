@@ -15,10 +15,10 @@ namespace {
 
 // The visible layers of one pass, in registry order (DrawAnimated when
 // animated, else Draw).
-void DrawLayerPass(Demo& demo, LayerPass pass) { DrawLayers(demo.layers, demo.layerCount, pass); }
+void DrawLayerPass(Demo& demo, LayerPass pass) { DrawLayers(demo.layers.entries, demo.layers.count, pass); }
 
 // The active particle systems in registry order.
-void DrawParticlePass(Demo& demo) { DrawParticleSystems(demo.particleSystems, demo.particleSystemCount); }
+void DrawParticlePass(Demo& demo) { DrawParticleSystems(demo.particleSystems.entries, demo.particleSystems.count); }
 
 // The blur pass needs both the buffer "PBUFFER" and its layer "LPBUFFER"; a
 // frame that finds either missing draws without blur.
@@ -102,7 +102,7 @@ void Demo::ComposeFrame(bool toWindow)
         if (toWindow)
             DrawLayerPass(*this, pass);
         else
-            AdvanceLayers(layers, layerCount, pass);
+            AdvanceLayers(layers.entries, layers.count, pass);
     };
     if (toWindow)
         ClearTarget();
@@ -119,7 +119,7 @@ void Demo::ComposeFrame(bool toWindow)
     }
 
     // The last visible scene's camera stays in force for the particle systems.
-    DrawScenes(scenes, sceneCount);
+    DrawScenes(scenes.entries, scenes.count);
 
     display->Perspective();
     DrawParticlePass(*this);
@@ -138,16 +138,16 @@ void Demo::AdvanceFrame()
 {
     if (!display)
         return;
-    AdvanceLayers(layers, layerCount, LayerPass::Background);
+    AdvanceLayers(layers.entries, layers.count, LayerPass::Background);
     BlurPass blur = FindBlurPass(*this);
-    AdvanceScenes(scenes, sceneCount);
-    AdvanceParticleSystems(particleSystems, particleSystemCount);
-    AdvanceLayers(layers, layerCount, LayerPass::Main);
+    AdvanceScenes(scenes.entries, scenes.count);
+    AdvanceParticleSystems(particleSystems.entries, particleSystems.count);
+    AdvanceLayers(layers.entries, layers.count, LayerPass::Main);
     if (blur.Active()) {
         SetBlurTrail(*blur.layer);
         SetBlurOntoWindow(*blur.layer);
     }
-    AdvanceLayers(layers, layerCount, LayerPass::Overlay);
+    AdvanceLayers(layers.entries, layers.count, LayerPass::Overlay);
 }
 
 bool Demo::BlurPassActive() { return FindBlurPass(*this).Active(); }

@@ -2,7 +2,6 @@
 // A particle system: a fixed set of textured quads whose whole initial state
 // comes from a particle file, moved once per frame by its emitter kind and
 // drawn as billboards (or as quads in the world's XY plane).
-#include <cstddef>
 #include <cstdint>
 
 class Scene;
@@ -22,7 +21,7 @@ enum : uint32_t {
     EMITTER_FALL = 4,     // falling, restarting at the phase's height
 };
 
-// One particle, laid out as its record in the file.
+// One particle; its 60-byte record in the file is particle_file_fields.h's.
 struct Particle {
     float base[3];           // base point (ring and column)
     float start[3];          // where it started; kept, read by nothing
@@ -34,10 +33,6 @@ struct Particle {
     float speed;             // step of the phase, or the fall, per update
     float offsetZ;           // added to z by the helix
 };
-static_assert(sizeof(Particle) == PARTICLE_RECORD_SIZE, "a particle is its 60-byte file record");
-static_assert(offsetof(Particle, position) == 24 && offsetof(Particle, textureIndex) == 44 &&
-                  offsetof(Particle, offsetZ) == 56,
-              "particle fields sit at their file offsets");
 
 class ParticleSystem {
 public:
