@@ -232,12 +232,14 @@ TEST(AmplifiedMusic, AnHourOfMusicCostsWhatASecondCosts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.hour)
+        if (c.hour) {
             std::filesystem::copy_file(hour, music, std::filesystem::copy_options::overwrite_existing);
-        else
+        } else {
             ASSERT_TRUE(WriteSilence(music, format, rate, 2, int64_t(rate) * 10));
-        if (c.claimed >= 0)
+        }
+        if (c.claimed >= 0) {
             ASSERT_TRUE(SetFlacTotalSamples(music, uint64_t(c.claimed)));
+        }
         // Decoded whole, an hour would take 635 MB of address space.
         const PlayerRun run = Play(dir.Path(), kMeasure ? second.peakVm + (size_t(64) << 20) : 0);
         EXPECT_EQ(run.status, 0) << "the production must play on its music\n" << run.err;
