@@ -3,6 +3,7 @@
 #include "audio/music.h"
 #include "audio/music_convert.h"
 #include "audio/music_decoder.h"
+#include "audio/music_feed.h"
 #include "config/config.h"
 #include "core/demo.h"
 #include "support/sound_files.h"
@@ -715,5 +716,34 @@ TEST_F(MusicTest, AHeaderClaimingHoursPlaysItsRealSamplesThenSilence)
     EXPECT_NE(err.find("tesmar: music: \"" + path + "\": the decoding stopped at 10.000 s of 14340.000 s"),
               std::string::npos)
         << err;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MusicTest, AStreamedFileReachesTheDeviceWholeAndLoops)
+{
+    // Longer than the ring: the device is fed from the decoding a few
+    // seconds ahead, across the loop point.
+    const int64_t frames = 9 * 44100;
+    ASSERT_GT(frames, int64_t(MUSIC_RING_FRAMES));
+    std::vector<int16_t> noise = Noise(frames, 2);
+    ASSERT_TRUE(WritePcm16(dir.File("n.wav"), 44100, 2, noise));
+    const std::string raw = dir.File("out.raw");
+    {
+        DiskDriver disk(raw, 5);  // a buffer every 5 ms: about 9 times real time
+        Music m;
+        ASSERT_TRUE(m.Init(0));
+        m.Load(dir.File("n.wav").c_str());
+        ASSERT_TRUE(m.HasStream());
+        m.Play();
+        WaitForOutput(raw, size_t(frames) + 4 * 44100);
+        m.Release();
+    }
+    DiskOutput out = ReadDiskOutput(raw);
+    ASSERT_GE(out.Frames() - out.start, size_t(frames) + 44100) << "the loop point was never reached";
+    for (size_t i = out.start; i < out.Frames(); ++i) {
+        size_t f = (i - out.start) % size_t(frames);
+        ASSERT_EQ(out.samples[2 * i], noise[2 * f]) << "frame " << i;
+        ASSERT_EQ(out.samples[2 * i + 1], noise[2 * f + 1]) << "frame " << i;
+    }
     EXPECT_TRUE(boxes.Boxes().empty());
 }
