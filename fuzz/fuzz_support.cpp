@@ -5,6 +5,7 @@
 #include "platform/display.h"
 #include "platform/exit.h"
 #include "platform/message_box.h"
+#include "platform/texture.h"
 
 #include <GL/glew.h>
 
@@ -164,6 +165,10 @@ void EndDemoWithWindow(Demo* demo)
     DeleteNamesSince(&nextTexture, glGenTextures, glDeleteTextures, window->fontTexture);
     if (glGenBuffersARB)
         DeleteNamesSince(&nextBuffer, glGenBuffersARB, glDeleteBuffersARB, 0);
+    // The loader's shared images went with them, and its count of the
+    // pixels decoded since the window opened starts again: every input
+    // loads as in a player of its own.
+    ForgetLoadedTextures();
 }
 
 void BeginInput()

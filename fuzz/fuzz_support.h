@@ -46,8 +46,9 @@ Display* OpenWindow(const char* displayLine);
 Demo* NewDemoWithWindow();
 // After an input: what its Demo loaded released (the window stays), the
 // window put back as OpenWindow made it when an input's LOAD DISPLAY line
-// reopened it, and every GL texture the input made deleted (the font's
-// kept), so that nothing of one input outlives it.
+// reopened it, every GL texture and buffer object the input made deleted
+// (the font's kept) and the texture loader's shared images forgotten, so
+// that nothing of one input outlives it.
 void EndDemoWithWindow(Demo* demo);
 
 // The fuzz build's copy of the sample production (build-fuzz/sample).
