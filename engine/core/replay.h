@@ -1,8 +1,8 @@
 #pragma once
 // Replaying a production to a frame: the configured state put back, then the
-// frames before it run on the frame clock without being drawn (their
-// dispatch, updates and every state change their drawing makes), then the
-// frame itself drawn. A blurred frame lays the blur's last picture over its
+// frames before it run on the frame clock through the frame composition
+// undrawn (Demo::ComposeFrame: the drawing's own state steps, without its GL
+// submission) and their dispatch, then the frame itself drawn. A blurred frame lays the blur's last picture over its
 // own, and in 8 bits that trail never quite forgets where it came from (a
 // still picture settles up to two levels either side, depending on what came
 // before), so every blurred frame is drawn, from the last picture an earlier

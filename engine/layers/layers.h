@@ -2,6 +2,8 @@
 // The layers' verbs for the hubs: creating a layer into the registry, the
 // LAYER events of the timeline, the loading screen, the layer passes of a
 // frame and the release at shutdown.
+#include "platform/pass_mode.h"
+
 #include <cstdint>
 
 class Display;
@@ -29,10 +31,9 @@ void ShowLoadingScreen(const Layer2D& layer, Display& display);
 enum class LayerPass { Background, Main, Overlay };
 
 // The visible layers of one pass in registry order: DrawAnimated for an
-// animated layer, Draw otherwise. The caller sets the 2D projection.
-void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass);
-// What DrawLayers changes (the animation steps and the scroll), without drawing.
-void AdvanceLayers(Layer2D* const* layers, uint32_t count, LayerPass pass);
+// animated layer, Draw otherwise. The caller sets the 2D projection. Undrawn,
+// the animated layers take their steps and nothing reaches the GL.
+void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass, PassMode mode = PassMode::Drawn);
 
 // Destroys the layers in registry order (no GL texture is released).
 void DestroyLayers(Layer2D** layers, uint32_t count);

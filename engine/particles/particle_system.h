@@ -2,6 +2,8 @@
 // A particle system: a fixed set of textured quads whose whole initial state
 // comes from a particle file, moved once per frame by its emitter kind and
 // drawn as billboards (or as quads in the world's XY plane).
+#include "platform/pass_mode.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -84,15 +86,16 @@ public:
     void Update();
 
     // Draws every particle: through the scene's camera when there is one,
-    // else through the view in force.
-    void Draw();
-    // What Draw changes outside the system (its scene's camera), undrawn.
-    void Advance();
+    // else through the view in force. The camera's state step is taken in
+    // either mode; Submit, the particles' GL submission, only when `mode`
+    // draws. Submit changes nothing.
+    void Draw(PassMode mode = PassMode::Drawn);
+    void Submit() const;
 
     // One quad of half side `halfSide` about (x, y, z), in the space Draw
     // sets up (eye space for a billboard, the view in force otherwise), with
     // texture unit 0 alone enabled, as Draw leaves it.
-    void DrawParticle(float x, float y, float z, float halfSide, uint32_t textureIndex);
+    void DrawParticle(float x, float y, float z, float halfSide, uint32_t textureIndex) const;
 
     // The GL texture a particle's index selects: 0 (untextured) for an index
     // not below textureCount.

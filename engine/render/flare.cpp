@@ -32,7 +32,7 @@ void Light::LoadFlare()
 
 // Scene::Draw sets texturing on, lighting off, additive blending and no
 // culling before the flares, and restores culling and depth writes after.
-void Light::DrawFlare(float&) const
+void Light::DrawFlare() const
 {
     if (!hasFlare)
         return;

@@ -3,6 +3,7 @@
 // lights, with the checked vectors the readers fill.
 #include "platform/timer.h"
 #include "platform/texture.h"
+#include "platform/pass_mode.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -125,10 +126,13 @@ public:
     void SetSample(uint32_t i, const CameraKey& k) { samples[i] = k; }
     uint32_t SampleCount() const { return sampleCount; }
 
-    // renderer: the frame position is wrapped onto the track (written back)
-    void Apply(float& frame) const;
-    CameraKey ViewAt(float& frame) const;  // the eye and target Apply looks with
-    float FieldOfViewAt(float& frame) const;
+    // renderer. The state step: the scene's frame position wrapped onto the
+    // track (written back). The rest reads a position already on the track
+    // and changes nothing; Apply is the GL submission of the view.
+    void WrapOnTrack(float& frame) const;
+    void Apply(float frame) const;
+    CameraKey ViewAt(float frame) const;  // the eye and target Apply looks with
+    float FieldOfViewAt(float frame) const;
 };
 
 struct LightKey {
@@ -158,14 +162,17 @@ public:
     void SetSample(uint32_t i, const LightKey& k) { samples[i] = k; }
     uint32_t SampleCount() const { return sampleCount; }
 
-    // renderer; Apply keeps key.position on the track, where the flare is drawn
+    // renderer. The state step: key.position from the track (where the
+    // flare is drawn too), the frame position wrapped onto it. Submit gives
+    // the GL light the key; Apply is the two.
+    void Sample(float& frame);
+    void Submit() const;
     void Apply(float& frame);
-    void Sample(float& frame);  // what Apply changes: the position from the track
     // Lens flares: the image name (at most 254 characters kept), its texture,
     // and the white square drawn at the light over the finished scene.
     void SetFlareFile(const char* name);
     void LoadFlare();
-    void DrawFlare(float& frame) const;
+    void DrawFlare() const;
 };
 
 class GeomObject {
@@ -241,9 +248,12 @@ public:
     void Deform();
     bool Release();
 
-    // renderer: Draw runs AdvanceShape (the deformation of the frame) first
+    // renderer. The state step: the deformation of the frame (the shape and
+    // the phase). Submit sends the shape as it stands (refreshing the
+    // vertex arrays, a cache of it); Draw is the two.
+    void StepShape();
+    void Submit();
     void Draw();
-    void AdvanceShape();
 };
 
 class Scene {
@@ -317,17 +327,24 @@ public:
     // Scene loading.
     void LoadTextures();
 
-    // renderer
+    // renderer. Update is the clock's step (the dispatch's). Draw and
+    // ApplyCamera walk their work in order: each state step always, each GL
+    // submission only when `mode` draws, so an undrawn pass leaves the scene
+    // and its display as a drawn one does.
     void Update();
-    int Draw();
-    void ApplyCamera();
+    int Draw(PassMode mode = PassMode::Drawn);
+    void ApplyCamera(PassMode mode = PassMode::Drawn);
     void ApplyFog() const;
-    // What Draw and ApplyCamera change in the scene and its display (the
-    // frame position wrapped on the tracks, the field of view, the lights'
-    // positions, the deformed shapes), without drawing: for replaying frames.
-    void Advance();
-    void AdvanceCamera();
-    // The current camera (the first when the number is past the end) and its
-    // field of view at the current frame; null without cameras.
-    const Camera* SampleCamera(float* fieldOfView);
+    // The steps and submissions they are made of. StepCamera: the current
+    // camera (the first when the number is past the end), the frame position
+    // wrapped on its track and the display's field of view at it.
+    void StepCamera();
+    void SubmitCamera() const;
+    void StepLights();
+    void SubmitLights() const;
+    void StepShapes();
+    void SubmitObjects();
+    void SubmitFlares() const;
+    // The camera StepCamera chose; null without cameras.
+    const Camera* CurrentCamera() const;
 };
