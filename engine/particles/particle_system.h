@@ -41,22 +41,28 @@ static_assert(offsetof(Particle, position) == 24 && offsetof(Particle, textureIn
                   offsetof(Particle, offsetZ) == 56,
               "particle fields sit at their file offsets");
 
-class ParticleSystem {
-public:
-    uint32_t textures[PARTICLE_MAX_TEXTURES];                      // GL texture names
-    char textureFiles[PARTICLE_MAX_TEXTURES][PARTICLE_NAME_FIELD];  // image names as the file gives them
-    uint32_t textureCount;
-    Particle* particles;  // owned
-    uint8_t billboard;
-    uint32_t particleCount;
-    float sizeParameter;  // carried by the file and kept; read by nothing
-    float radius;         // extent of the helix, ring and column
-    uint8_t active;       // updated and drawn
-    uint32_t kind;
-    Scene* scene;         // camera applied before drawing; not owned
-    char name[256];
-    uint32_t blendMode;
+// Every field of a ParticleSystem: a value record, so that a system can be
+// kept and put back whole (particles/particle_state.h). The particles it
+// points to are the system's (freed with it), not the record's.
+struct ParticleSystemRecord {
+    uint32_t textures[PARTICLE_MAX_TEXTURES] = {};                      // GL texture names
+    char textureFiles[PARTICLE_MAX_TEXTURES][PARTICLE_NAME_FIELD] = {};  // image names as the file gives them
+    uint32_t textureCount = 0;
+    Particle* particles = nullptr;  // owned by the system
+    uint8_t billboard = 1;
+    uint32_t particleCount = 0;
+    float sizeParameter = 0;  // carried by the file and kept; read by nothing
+    float radius = 0;         // extent of the helix, ring and column
+    uint8_t active = 0;       // updated and drawn
+    uint32_t kind = 0;
+    Scene* scene = nullptr;   // camera applied before drawing; not owned
+    char name[256] = {};
+    uint32_t blendMode = 0;
+};
 
+// Fields go into ParticleSystemRecord, never here (checked below the class).
+class ParticleSystem : public ParticleSystemRecord {
+public:
     ParticleSystem();
     ~ParticleSystem();
     ParticleSystem(const ParticleSystem&) = delete;
@@ -104,3 +110,4 @@ public:
         return textureIndex < textureCount && textureIndex < PARTICLE_MAX_TEXTURES ? textures[textureIndex] : 0;
     }
 };
+static_assert(sizeof(ParticleSystem) == sizeof(ParticleSystemRecord), "every field of a system lives in its record");

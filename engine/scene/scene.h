@@ -256,34 +256,40 @@ public:
     void Draw();
 };
 
-class Scene {
-public:
+// Every field of a Scene: a value record, so that what a scene holds can be
+// kept and put back whole (scene/scene_state.h). The arrays it points to are
+// the scene's (Scene releases them), not the record's.
+struct SceneRecord {
     SceneInfo info;
-    Display* display;
-    GeomObject* objects;
-    uint32_t objectCount;
-    uint8_t objectsReady;
-    Material* materials;
-    uint32_t materialCount;
-    uint8_t materialsReady;
-    Camera* cameras;
-    uint32_t cameraCount;
-    uint8_t camerasReady;
-    Light* lights;
-    uint32_t lightCount;
-    uint8_t lightsReady;
-    uint32_t currentCamera;
-    float currentFrame;
-    uint8_t clearBackground;
-    uint8_t clockStarted;
+    Display* display = nullptr;
+    GeomObject* objects = nullptr;
+    uint32_t objectCount = 0;
+    uint8_t objectsReady = 0;
+    Material* materials = nullptr;
+    uint32_t materialCount = 0;
+    uint8_t materialsReady = 0;
+    Camera* cameras = nullptr;
+    uint32_t cameraCount = 0;
+    uint8_t camerasReady = 0;
+    Light* lights = nullptr;
+    uint32_t lightCount = 0;
+    uint8_t lightsReady = 0;
+    uint32_t currentCamera = 0;
+    float currentFrame = 0;
+    uint8_t clearBackground = 1;
+    uint8_t clockStarted = 0;
     Timer clock;
-    uint8_t visible;
-    float frameTimeMs;
-    PBuffer* pbuffer;
-    uint8_t pbufferActive;
-    uint32_t translucentStart;
-    uint32_t opaqueCount;
+    uint8_t visible = 0;
+    float frameTimeMs = 0;
+    PBuffer* pbuffer = nullptr;
+    uint8_t pbufferActive = 0;
+    uint32_t translucentStart = 0;
+    uint32_t opaqueCount = 0;
+};
 
+// Fields go into SceneRecord, never here (checked below the class).
+class Scene : public SceneRecord {
+public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -348,3 +354,4 @@ public:
     // The camera StepCamera chose; null without cameras.
     const Camera* CurrentCamera() const;
 };
+static_assert(sizeof(Scene) == sizeof(SceneRecord), "every field of a scene lives in its record");
