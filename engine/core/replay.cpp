@@ -135,7 +135,7 @@ size_t ReplayCache::Bytes() const
 }
 
 ReplayResult ReplayToFrame(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t fps,
-                           ReplayCache* cache)
+                           ReplayCache* cache, const PBuffer* target)
 {
     ReplayResult result;
     if (cache->stopKnown)
@@ -148,7 +148,7 @@ ReplayResult ReplayToFrame(Demo& demo, const DemoState& configured, uint64_t fra
         Run(demo, configured, frame, fps, cache, &result);
     }
     SetFrame(demo, frame, fps);
-    demo.DrawFrame();
+    demo.ComposeFrame(FrameMode::Drawn, target);
     result.frame = frame;
     return result;
 }

@@ -34,6 +34,7 @@ struct ReplayCache {
 };
 
 class EventScript;
+class PBuffer;
 // The time from which two sorted scripts may fire something different: the
 // time of the first event in which they differ (infinity when they do not).
 // A frame's state depends only on the events fired before it, and the
@@ -47,6 +48,7 @@ struct ReplayResult {
 };
 
 // Leaves the frame clock installed at the frame drawn and the music (paused
-// by the caller) at its time. The window's back buffer holds the frame.
+// by the caller) at its time. The window's back buffer holds the frame, or,
+// given a `target` (Demo::ComposeFrame), that off-screen frame does.
 ReplayResult ReplayToFrame(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t framesPerSecond,
-                           ReplayCache* cache);
+                           ReplayCache* cache, const PBuffer* target = nullptr);
