@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 class Scene;
 
@@ -110,4 +111,6 @@ public:
         return textureIndex < textureCount && textureIndex < PARTICLE_MAX_TEXTURES ? textures[textureIndex] : 0;
     }
 };
-static_assert(sizeof(ParticleSystem) == sizeof(ParticleSystemRecord), "every field of a system lives in its record");
+// A standard-layout class declares all its fields in one class: the record.
+static_assert(std::is_standard_layout_v<ParticleSystem> && sizeof(ParticleSystem) == sizeof(ParticleSystemRecord),
+              "every field of a system lives in its record");

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 class Display;
 class PBuffer;
@@ -354,4 +355,6 @@ public:
     // The camera StepCamera chose; null without cameras.
     const Camera* CurrentCamera() const;
 };
-static_assert(sizeof(Scene) == sizeof(SceneRecord), "every field of a scene lives in its record");
+// A standard-layout class declares all its fields in one class: the record.
+static_assert(std::is_standard_layout_v<Scene> && sizeof(Scene) == sizeof(SceneRecord),
+              "every field of a scene lives in its record");
