@@ -3,8 +3,8 @@
 // upwards) with an opacity, an alpha function that picks its blending and its
 // drawing pass, a scale about its centre, a horizontal texture scroll and two
 // keyed animations (move and fade) stepped by a timer of its own.
-#include "platform/texture.h"
 #include "platform/pass_mode.h"
+#include "platform/texture.h"
 #include "platform/timer.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 // The in-memory 3D scene: header block, mesh objects, materials, cameras and
 // lights, with the checked vectors the readers fill.
+#include "platform/pass_mode.h"
 #include "platform/timer.h"
 #include "platform/texture.h"
-#include "platform/pass_mode.h"
 
 #include <cstddef>
 #include <cstdint>
