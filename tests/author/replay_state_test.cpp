@@ -26,6 +26,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -416,11 +417,42 @@ TEST_F(ReplayState, AJumpDrawsOntoAnOffScreenFrame)
 
     ReplayToFrame(demo, configured, frame, kFps, &cache, &offscreen);
     Picture p(size_t(w) * h * 3);
+    offscreen.MakeCurrent();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_RGB, GL_UNSIGNED_BYTE, p.data());  // the frame is current
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_RGB, GL_UNSIGNED_BYTE, p.data());
     offscreen.window.MakeCurrent();
     EXPECT_EQ(DifferingBytes(p, onWindow), 0u);
     EXPECT_EQ(DifferingBytes(ReadFrame(w, h), onWindow), 0u) << "the window is left as it was";
+
+    // At half the size in each direction, the same picture scaled: each pixel
+    // near the window's pixel at twice its place, by a few levels on average
+    // (edges and texture filtering differ; a picture drawn into a corner, or
+    // not at all, differs by far more).
+    const uint32_t hw = w / 2, hh = h / 2;
+    PBuffer half(int32_t(hw), int32_t(hh), PBUFFER_DEPTH, "half");
+    half.Create(true);
+    half.MakeCurrent();
+    SetWindowInitialState(*demo.display);
+    glViewport(0, 0, GLsizei(hw), GLsizei(hh));
+    demo.SetupEnvironmentMaps();
+    ReplayToFrame(demo, configured, frame, kFps, &cache, &half);
+    Picture small(size_t(hw) * hh * 3);
+    half.MakeCurrent();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(hw), GLsizei(hh), GL_RGB, GL_UNSIGNED_BYTE, small.data());
+    half.window.MakeCurrent();
+    double difference = 0, level = 0;
+    for (uint32_t y = 0; y < hh; ++y)
+        for (uint32_t x = 0; x < hw; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int a = small[(size_t(y) * hw + x) * 3 + c];
+                const int b = onWindow[(size_t(2 * y + 1) * w + 2 * x + 1) * 3 + c];
+                difference += std::abs(a - b);
+                level += b;
+            }
+    const double samples = double(hw) * hh * 3;
+    EXPECT_GT(level / samples, 20.0) << "the frame shows something";
+    EXPECT_LT(difference / samples, 6.0);
 }
 
 }  // namespace
