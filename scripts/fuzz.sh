@@ -9,8 +9,8 @@
 #   FUZZ_FRESH=1 ...                    from the seeds alone, into an emptied
 #                                       corpus (the short runs of scripts/test.sh)
 #
-# Targets: ase_reader, event_script, config_script, particle_file, and
-# bin_scene where the tree has the BIN scene reader. Each starts from the
+# Targets: ase_reader, bin_scene, event_script, config_script and
+# particle_file. Each starts from the
 # project's fixtures and the sample production (read only, never written)
 # and from the inputs it found in earlier runs (build-fuzz/corpus/TARGET). A
 # run fails on a crash, a sanitizer report, a leak, an input that takes more
@@ -27,9 +27,7 @@ seconds=${FUZZ_SECONDS:-5}
 seed=${FUZZ_SEED:-1}
 workers=${FUZZ_WORKERS:-1}
 rss=${FUZZ_RSS_MB:-512}
-targets=${*:-"ase_reader event_script config_script particle_file"}
-# The BIN scene reader joins them once the tree has it.
-[ -z "$*" ] && [ -f engine/scene/bin_scene_file.h ] && targets="$targets bin_scene"
+targets=${*:-"ase_reader bin_scene event_script config_script particle_file"}
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "fuzz: clang++ not found (scripts/install-deps.sh installs it); fuzz targets not run" >&2

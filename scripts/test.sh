@@ -15,7 +15,7 @@ ASAN=1 ./scripts/build.sh
 export SDL_AUDIODRIVER=dummy
 # Sanitizer reports get exit statuses of their own, so an exit-status test
 # can never pass on a memory fault: 86 memory error, 87 leak, 88 undefined
-# behaviour (the binaries carry the same defaults, engine/core/exit_status.cpp;
+# behaviour (the binaries carry the same defaults, engine/platform/exit.cpp;
 # these add the suppressions).
 export ASAN_OPTIONS="exitcode=86:detect_leaks=1:abort_on_error=0:allocator_may_return_null=1"
 export LSAN_OPTIONS="exitcode=87:suppressions=$root/scripts/lsan.supp:print_suppressions=0"

@@ -11,17 +11,6 @@
 
 bool IsKeyword(const char* word, const char* keyword) { return strcasecmp(word, keyword) == 0; }
 
-bool RegistryFull(uint32_t count, uint32_t limit, const char* what, const char* object)
-{
-    if (count < limit)
-        return false;
-    char message[128];
-    snprintf(message, sizeof message, "no room for more %s (at most %u from the configuration), line ignored",
-             what, unsigned(limit));
-    ConfigError(message, object);
-    return true;
-}
-
 namespace {
 
 struct CommandRow {

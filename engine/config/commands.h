@@ -1,17 +1,12 @@
 #pragma once
 // Inside the configuration runner: the rows of the command table, one file
 // per subsystem, and what they share.
+#include "core/config_messages.h"  // ConfigError: "file:line: what: detail" for a refused line
+
 #include <cstdint>
 
 class Demo;
 struct ConfigLine;
-
-// "file:line: what: detail" on stderr for a refused line.
-void ConfigError(const char* what, const char* detail);
-
-// True, with a message, when a registry holding `count` entries has no room
-// under `limit`; the line is then refused and the registry left as it is.
-bool RegistryFull(uint32_t count, uint32_t limit, const char* what, const char* object);
 
 // Keyword comparison, ignoring ASCII case.
 bool IsKeyword(const char* word, const char* keyword);

@@ -23,7 +23,7 @@ void RunDisplayCommand(Demo& demo, const ConfigLine& cl)
     // stays valid. Textures and display lists belong to the window's GL
     // context, which a new colour depth replaces, so once anything has been
     // loaded into it the line is refused instead.
-    if (demo.display && (demo.sceneCount || demo.layerCount || demo.particleSystemCount || demo.pbufferCount)) {
+    if (demo.display && (demo.scenes.count || demo.layers.count || demo.particleSystems.count || demo.pbuffers.count)) {
         ConfigError("the display is already open and holds loaded resources; second LOAD DISPLAY ignored", nullptr);
         return;
     }

@@ -63,13 +63,11 @@ bool FloatArgs(const ConfigLine& cl, int first, int count, float* out)
     return true;
 }
 
-// Creates a layer into the registry, keeping the last slot for the blur
-// layer "LPBUFFER". Null, with a message, when the registry is full.
+// Creates a layer into the registry, which keeps its last slot for the
+// blur layer "LPBUFFER". Null, with a message, when there is no room.
 Layer2D* CreateConfigLayer(Demo& demo, const ConfigLine& cl, const char* file, int32_t kind, const char* name)
 {
-    if (RegistryFull(demo.layerCount, MAX_LAYERS - 1, "layers", cl.object))
-        return nullptr;
-    return CreateLayer(demo.layers, &demo.layerCount, MAX_LAYERS - 1, *demo.display, file, kind, name);
+    return demo.layers.Add(cl.object, [&] { return CreateLayer(*demo.display, file, kind, name); });
 }
 
 void RefuseKey(const ConfigLine& cl)
@@ -125,7 +123,8 @@ void RunSetLayer(Demo& demo, const ConfigLine& cl)
         if (FloatArgs(cl, 3, 1, v))
             layer->SetScrollSpeed(v[0]);
     } else if (IsKeyword(attribute, "PBUFFER")) {
+        // The buffer's own textures are not consulted: the layer binds name 0.
         if (demo.FindPBuffer(cl.Arg(3)))
-            layer->UsePBufferTexture();
+            layer->UsePBufferTexture(0);
     }
 }

@@ -6,11 +6,9 @@
 
 void RunLoadParticles(Demo& demo, const ConfigLine& cl)
 {
-    if (RegistryFull(demo.particleSystemCount, MAX_PARTICLE_SYSTEMS, "particle systems", cl.object))
-        return;
     // A file that cannot be read whole still gives a registered system (with
     // what the file backs), so the events naming it stay harmless.
-    demo.particleSystems[demo.particleSystemCount++] = ParticleSystem::Load(cl.Arg(1), cl.Arg(2));
+    demo.particleSystems.Add(cl.object, [&] { return ParticleSystem::Load(cl.Arg(1), cl.Arg(2)); });
 }
 
 void RunSetParticles(Demo& demo, const ConfigLine& cl)

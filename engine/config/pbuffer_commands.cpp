@@ -8,8 +8,7 @@
 
 void RunLoadPBuffer(Demo& demo, const ConfigLine& cl)
 {
-    // The last slot is kept for the blur buffer "PBUFFER".
-    if (RegistryFull(demo.pbufferCount, MAX_PBUFFERS - 1, "off-screen buffers", cl.object))
-        return;
+    // Refused, with a message, when the registry has no room (its last slot
+    // is the blur buffer's).
     demo.AddPBuffer(atoi(cl.Arg(2)), atoi(cl.Arg(3)), PBUFFER_DEPTH, cl.Arg(1));
 }

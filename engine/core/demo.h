@@ -1,6 +1,7 @@
 #pragma once
 // The Demo owns the whole running production: the display, the demo clock,
 // the music, the timeline and the four registries of loaded resources.
+#include "core/registry.h"
 #include "platform/exit.h"
 #include "platform/timer.h"
 #include "timeline/script_event.h"
@@ -8,10 +9,6 @@
 #include <cstdint>
 
 class Display;
-class Scene;
-class PBuffer;
-class Layer2D;
-class ParticleSystem;
 class EventScript;
 class Music;
 
@@ -25,21 +22,24 @@ enum : uint32_t {
 // The blur pass's own off-screen buffer, and the name of both its texture
 // and the full-window layer that shows it.
 inline constexpr const char* BLUR_BUFFER_NAME = "PBUFFER";
+inline constexpr int BLUR_BUFFER_SIZE = 512;  // its width and height
 inline constexpr const char* BLUR_LAYER_NAME = "LPBUFFER";
 
 // How ComposeFrame composes a frame.
 enum class FrameMode { Drawn, BlurOnly, Undrawn };
 
+// The last off-screen buffer and the last layer are the blur pass's.
+using SceneRegistry = Registry<Scene, MAX_SCENES>;
+using PBufferRegistry = Registry<PBuffer, MAX_PBUFFERS, 1>;
+using LayerRegistry = Registry<Layer2D, MAX_LAYERS, 1>;
+using ParticleSystemRegistry = Registry<ParticleSystem, MAX_PARTICLE_SYSTEMS>;
+
 class Demo {
 public:
-    Scene* scenes[MAX_SCENES];
-    uint32_t sceneCount;
-    PBuffer* pbuffers[MAX_PBUFFERS];
-    uint32_t pbufferCount;
-    Layer2D* layers[MAX_LAYERS];
-    uint32_t layerCount;
-    ParticleSystem* particleSystems[MAX_PARTICLE_SYSTEMS];
-    uint32_t particleSystemCount;
+    SceneRegistry scenes;
+    PBufferRegistry pbuffers;
+    LayerRegistry layers;  // also the drawing order within each layer pass
+    ParticleSystemRegistry particleSystems;
     Display* display;
     uint8_t blurEnabled;
     uint8_t saturationEnabled;
@@ -73,20 +73,20 @@ public:
     void RunFrameLoop();
 
     // Registry lookups: the first entry whose name matches, ignoring case.
-    Scene* FindScene(const char* name) const;
-    Layer2D* FindLayer(const char* name) const;
-    PBuffer* FindPBuffer(const char* name) const;
-    ParticleSystem* FindParticleSystem(const char* name) const;
+    Scene* FindScene(const char* name) const { return scenes.Find(name); }
+    Layer2D* FindLayer(const char* name) const { return layers.Find(name); }
+    PBuffer* FindPBuffer(const char* name) const { return pbuffers.Find(name); }
+    ParticleSystem* FindParticleSystem(const char* name) const { return particleSystems.Find(name); }
     // Sphere-map texture generation for the scenes' maps, in the current context.
     void SetupEnvironmentMaps();
 
-    // Off-screen buffers: a new one appended to the registry and created,
-    // its context sharing lists and textures with the window's (null when
-    // the registry is full); the blur buffer "PBUFFER" (512 x 512) with its
-    // texture and layer "LPBUFFER"; all of them destroyed.
+    // Off-screen buffers: a new one from the configuration appended to the
+    // registry and created, its context sharing lists and textures with the
+    // window's (null, with the line's message, when the registry has no room
+    // for it); the blur buffer "PBUFFER" (512 x 512) in the last slot, with
+    // its texture and layer "LPBUFFER".
     PBuffer* AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name);
     void CreateBlurBuffer();
-    void ReleasePBuffers();
 
     // Frame composition: DrawFrame is ComposeFrame drawn onto the window.
     void DrawFrame();

@@ -14,12 +14,11 @@ namespace {
 template <typename D, typename Visit>
 void VisitDemoFields(D& demo, Visit visit)
 {
-    auto& [scenes, sceneCount, pbuffers, pbufferCount, layers, layerCount, particleSystems, particleSystemCount,
-           display, blurEnabled, saturationEnabled, eventScript, scriptPath, currentEvent, music, timer] = demo;
+    auto& [scenes, pbuffers, layers, particleSystems, display, blurEnabled, saturationEnabled, eventScript,
+           scriptPath, currentEvent, music, timer] = demo;
     // Loaded once: the registries, the display, the script and its path, the music.
-    (void)scenes, (void)sceneCount, (void)pbuffers, (void)pbufferCount, (void)layers, (void)layerCount;
-    (void)particleSystems, (void)particleSystemCount, (void)display, (void)eventScript, (void)scriptPath;
-    (void)music;
+    (void)scenes, (void)pbuffers, (void)layers, (void)particleSystems, (void)display, (void)eventScript;
+    (void)scriptPath, (void)music;
     visit(blurEnabled, saturationEnabled, timer, currentEvent);
 }
 
@@ -54,11 +53,11 @@ void SaveTimelineState(const Demo& demo, TimelineState* state)
 
 void SaveDemoState(const Demo& demo, DemoState* state)
 {
-    state->scenes.assign(demo.sceneCount, SceneState());
-    for (uint32_t i = 0; i < demo.sceneCount; ++i)
+    state->scenes.assign(demo.scenes.count, SceneState());
+    for (uint32_t i = 0; i < demo.scenes.count; ++i)
         SaveSceneState(*demo.scenes[i], &state->scenes[i]);
-    SaveLayerState(demo.layers, demo.layerCount, &state->layers);
-    SaveParticleState(demo.particleSystems, demo.particleSystemCount, &state->particles);
+    SaveLayerState(demo.layers.entries, demo.layers.count, &state->layers);
+    SaveParticleState(demo.particleSystems.entries, demo.particleSystems.count, &state->particles);
     SaveTimelineState(demo, &state->timeline);
     VisitDemoFields(demo, [&](auto& blurEnabled, auto& saturationEnabled, auto& timer, auto&) {
         state->demo.blurEnabled = blurEnabled;
@@ -70,10 +69,10 @@ void SaveDemoState(const Demo& demo, DemoState* state)
 
 void RestoreDemoState(Demo& demo, const DemoState& state)
 {
-    for (uint32_t i = 0; i < demo.sceneCount && i < state.scenes.size(); ++i)
+    for (uint32_t i = 0; i < demo.scenes.count && i < state.scenes.size(); ++i)
         RestoreSceneState(*demo.scenes[i], state.scenes[i]);
-    RestoreLayerState(demo.layers, demo.layerCount, state.layers);
-    RestoreParticleState(demo.particleSystems, demo.particleSystemCount, state.particles);
+    RestoreLayerState(demo.layers.entries, demo.layers.count, state.layers);
+    RestoreParticleState(demo.particleSystems.entries, demo.particleSystems.count, state.particles);
     if (demo.eventScript)
         Cursor(*demo.eventScript) = state.timeline.cursor;
     VisitDemoFields(demo, [&](auto& blurEnabled, auto& saturationEnabled, auto& timer, auto& currentEvent) {

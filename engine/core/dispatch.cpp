@@ -102,7 +102,7 @@ int DispatchEvents(Demo& demo)
         }
     }
 
-    UpdateScenes(demo.scenes, demo.sceneCount);
-    UpdateParticleSystems(demo.particleSystems, demo.particleSystemCount);
+    UpdateScenes(demo.scenes.entries, demo.scenes.count);
+    UpdateParticleSystems(demo.particleSystems.entries, demo.particleSystems.count);
     return 1;
 }

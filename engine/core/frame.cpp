@@ -105,7 +105,7 @@ void Demo::ComposeFrame(FrameMode mode, const PBuffer* target)
         ClearTarget();
         display->Ortho2D();
     }
-    DrawLayers(layers, layerCount, LayerPass::Background, onTarget);
+    DrawLayers(layers.entries, layers.count, LayerPass::Background, onTarget);
 
     if (Draws(onTarget))
         display->Perspective();
@@ -116,22 +116,22 @@ void Demo::ComposeFrame(FrameMode mode, const PBuffer* target)
     }
 
     // The last visible scene's camera stays in force for the particle systems.
-    DrawScenes(scenes, sceneCount, middle);
+    DrawScenes(scenes.entries, scenes.count, middle);
 
     if (Draws(middle))
         display->Perspective();
-    DrawParticleSystems(particleSystems, particleSystemCount, middle);
+    DrawParticleSystems(particleSystems.entries, particleSystems.count, middle);
 
     if (Draws(middle))
         display->Ortho2D();
-    DrawLayers(layers, layerCount, LayerPass::Main, middle);
+    DrawLayers(layers.entries, layers.count, LayerPass::Main, middle);
 
     if (blur.Active())
         FinishBlurPass(*this, blur, middle, onTarget, target);
 
     if (Draws(onTarget))
         display->Ortho2D();
-    DrawLayers(layers, layerCount, LayerPass::Overlay, onTarget);
+    DrawLayers(layers.entries, layers.count, LayerPass::Overlay, onTarget);
 }
 
 bool Demo::BlurPassActive() { return FindBlurPass(*this).Active(); }

@@ -18,7 +18,7 @@ const float kCell = 0.0625f;  // one of 16 cells along each side of the image
 void Font::Build(Display& display)
 {
     TextureLoader loader;
-    display.fontTexture = loader.LoadTexture("DATA\\texturas\\font.jpg", 0);
+    display.fontTexture = loader.LoadTexture(FONT_IMAGE, 0);
     display.fontListBase = int32_t(glGenLists(kGlyphs));
     glBindTexture(GL_TEXTURE_2D, display.fontTexture);
     for (int i = 0; i < kGlyphs; ++i) {

@@ -6,6 +6,9 @@
 
 class Display;
 
+// The font's glyph image, read when the display opens.
+inline constexpr const char* FONT_IMAGE = "DATA\\texturas\\font.jpg";
+
 class Font {
 public:
     // Loads "DATA\texturas\font.jpg" (through the path resolver) and compiles

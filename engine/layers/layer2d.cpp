@@ -2,9 +2,11 @@
 #include "layers/layer2d.h"
 
 #include "platform/display.h"
+#include "platform/fixed_name.h"
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -27,6 +29,36 @@ Layer2D::Layer2D()
 {
 }
 
+static const char* const kLayerKindWords[] = {"BOARD", "BACKGROUND", "OVERLAY", "PBUFFER"};
+
+const char* LayerKindWord(int32_t kind)
+{
+    return kind >= LAYER_BOARD && kind <= LAYER_PBUFFER ? kLayerKindWords[kind - LAYER_BOARD] : nullptr;
+}
+
+int32_t LayerKindOfWord(const char* word)
+{
+    for (int32_t kind = LAYER_BOARD; kind <= LAYER_PBUFFER; ++kind)
+        if (strcasecmp(word, kLayerKindWords[kind - LAYER_BOARD]) == 0)
+            return kind;
+    return 0;
+}
+
+int8_t PresetAlphaFunc(int32_t kind)
+{
+    switch (kind) {
+    case LAYER_BOARD:
+    case LAYER_PBUFFER:
+        return ALPHA_FUNC_ADDITIVE;
+    case LAYER_BACKGROUND:
+        return ALPHA_FUNC_BACKGROUND;
+    case LAYER_OVERLAY:
+        return ALPHA_FUNC_OVERLAY;
+    default:
+        return ALPHA_FUNC_DEFAULT;
+    }
+}
+
 void Layer2D::ApplyPreset(int32_t kind, const char* fileName, const Display& display)
 {
     const float w = float(display.Width());
@@ -35,23 +67,20 @@ void Layer2D::ApplyPreset(int32_t kind, const char* fileName, const Display& dis
     switch (kind) {
     case LAYER_BOARD:  // 512 x 128, 20 from the left, top edge 150 below the top
         x1 = 20.0f, x2 = 532.0f, y1 = h - 278.0f, y2 = h - 150.0f;
-        alphaFunc = ALPHA_FUNC_ADDITIVE;
         break;
     case LAYER_BACKGROUND:
         x1 = 0.0f, x2 = w + 1.0f, y1 = h + 1.0f, y2 = 0.0f;
-        alphaFunc = ALPHA_FUNC_BACKGROUND;
         break;
     case LAYER_OVERLAY:
         x1 = 0.0f, x2 = w + 1.0f, y1 = 0.0f, y2 = h + 1.0f;
-        alphaFunc = ALPHA_FUNC_OVERLAY;
         break;
     case LAYER_PBUFFER:
         x1 = 0.0f, x2 = w + 1.0f, y1 = h + 1.0f, y2 = 0.0f;
-        alphaFunc = ALPHA_FUNC_ADDITIVE;
         break;
     default:
         return;  // no preset: no texture, edges 0, alpha function 1
     }
+    alphaFunc = PresetAlphaFunc(kind);
     RecomputeCentre();
     alpha = 1.0f;
     if (kind != LAYER_PBUFFER)
@@ -121,9 +150,10 @@ void Layer2D::SetStepInterval(float milliseconds) { stepInterval = milliseconds;
 
 void Layer2D::SetScrollSpeed(float speed) { scrollSpeed = speed; }
 
-void Layer2D::UsePBufferTexture()
+void Layer2D::UsePBufferTexture(uint32_t glName)
 {
     texture = Texture();
+    texture.glName = glName;
     texture.loaded = 1;
 }
 
@@ -150,9 +180,7 @@ void Layer2D::ResetAnimations()
 
 void Layer2D::SetName(const char* text)
 {
-    memset(name, 0, sizeof name);
-    if (text)
-        memcpy(name, text, strnlen(text, sizeof name - 1));
+    CopyName(name, text);
 }
 
 bool Layer2D::IsAnimated() const { return alphaKeyCount != 0 || moveKeyCount != 0 || scrollSpeed > 0.0f; }

@@ -30,6 +30,16 @@ enum : int8_t {
     ALPHA_FUNC_NO_BLENDING = 90,  // this value and above draw with blending off
 };
 
+// The kind word of the load command for a kind number ("BOARD" .. "PBUFFER"),
+// null for a kind without a preset; and the kind of a word (ASCII case
+// ignored), 0 for any other word.
+const char* LayerKindWord(int32_t kind);
+int32_t LayerKindOfWord(const char* word);
+
+// The alpha function the preset of `kind` gives a new layer (a kind without
+// a preset keeps ALPHA_FUNC_DEFAULT).
+int8_t PresetAlphaFunc(int32_t kind);
+
 // Move key i and alpha key i share record i.
 struct LayerKey {
     float moveTargetX, moveTargetY;
@@ -90,9 +100,9 @@ public:
     void MoveTo(float x, float y);
     void SetStepInterval(float milliseconds);
     void SetScrollSpeed(float speed);
-    // Drawing then binds texture name 0, whose picture an off-screen buffer
-    // provides.
-    void UsePBufferTexture();
+    // The layer shows an off-screen buffer's texture: a fresh texture record,
+    // marked loaded, naming `glName` (SET LAYER2D ... PBUFFER gives 0).
+    void UsePBufferTexture(uint32_t glName);
 
     // What events change.
     void SetVisible(bool on);

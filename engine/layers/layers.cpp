@@ -1,4 +1,4 @@
-// The layers' side of the hubs: creation into the registry, events, the
+// The layers' side of the hubs: creation, events, the
 // loading screen, the layer passes and the release.
 #include "layers/layers.h"
 
@@ -6,15 +6,11 @@
 #include "platform/display.h"
 #include "timeline/script_event.h"
 
-Layer2D* CreateLayer(Layer2D** layers, uint32_t* count, uint32_t capacity, const Display& display,
-                     const char* fileName, int32_t kind, const char* name)
+Layer2D* CreateLayer(const Display& display, const char* fileName, int32_t kind, const char* name)
 {
-    if (*count >= capacity)
-        return nullptr;
     Layer2D* layer = new Layer2D();
     layer->SetName(name);
     layer->ApplyPreset(kind, fileName, display);
-    layers[(*count)++] = layer;
     return layer;
 }
 
@@ -46,18 +42,14 @@ void ShowLoadingScreen(const Layer2D& layer, Display& display)
     Display::SwapBuffers();
 }
 
-static bool InPass(int8_t alphaFunc, LayerPass pass)
+LayerPass PassOfAlphaFunc(int8_t alphaFunc)
 {
-    switch (pass) {
-    case LayerPass::Background:
-        return alphaFunc == ALPHA_FUNC_BACKGROUND;
-    case LayerPass::Overlay:
-        return alphaFunc == ALPHA_FUNC_OVERLAY;
-    case LayerPass::Main:
-        return alphaFunc != ALPHA_FUNC_BACKGROUND && alphaFunc != ALPHA_FUNC_OVERLAY;
-    }
-    return false;
+    return alphaFunc == ALPHA_FUNC_BACKGROUND ? LayerPass::Background
+           : alphaFunc == ALPHA_FUNC_OVERLAY  ? LayerPass::Overlay
+                                              : LayerPass::Main;
 }
+
+static bool InPass(int8_t alphaFunc, LayerPass pass) { return PassOfAlphaFunc(alphaFunc) == pass; }
 
 // The visible layers of one pass in registry order.
 template <typename Visit>
@@ -80,10 +72,4 @@ void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass, PassMode
     });
 }
 
-void DestroyLayers(Layer2D** layers, uint32_t count)
-{
-    for (uint32_t i = 0; i < count; ++i) {
-        delete layers[i];
-        layers[i] = nullptr;
-    }
-}
+void DestroyLayer(Layer2D* layer) { delete layer; }

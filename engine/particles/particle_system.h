@@ -4,7 +4,6 @@
 // drawn as billboards (or as quads in the world's XY plane).
 #include "platform/pass_mode.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -25,7 +24,7 @@ enum : uint32_t {
     EMITTER_FALL = 4,     // falling, restarting at the phase's height
 };
 
-// One particle, laid out as its record in the file.
+// One particle; its 60-byte record in the file is particle_file_fields.h's.
 struct Particle {
     float base[3];           // base point (ring and column)
     float start[3];          // where it started; kept, read by nothing
@@ -37,10 +36,6 @@ struct Particle {
     float speed;             // step of the phase, or the fall, per update
     float offsetZ;           // added to z by the helix
 };
-static_assert(sizeof(Particle) == PARTICLE_RECORD_SIZE, "a particle is its 60-byte file record");
-static_assert(offsetof(Particle, position) == 24 && offsetof(Particle, textureIndex) == 44 &&
-                  offsetof(Particle, offsetZ) == 56,
-              "particle fields sit at their file offsets");
 
 // Every field of a ParticleSystem: a value record, so that a system can be
 // kept and put back whole (particles/particle_state.h). The particles it

@@ -1,6 +1,7 @@
 // Image files into mipmapped GL textures, and the per-use texture record.
 #include "platform/texture.h"
 
+#include "platform/fixed_name.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
@@ -154,9 +155,7 @@ void Texture::Load()
 void Texture::SetFileAndLoad(const char* name)
 {
     // Names longer than the record holds are cut at 255 characters.
-    memset(fileName, 0, sizeof fileName);
-    if (name)
-        memcpy(fileName, name, strnlen(name, sizeof fileName - 1));
+    CopyName(fileName, name);
     Load();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The initial state of each GL context the engine draws into, set in one
 // place. Drawing code after this changes state only where its pass orders
-// it, and later passes read what earlier ones left.
+// it, and later passes read what earlier ones left: render/pass_state.h
+// holds what each pass relies on and leaves.
 #include <cstdint>
 
 class Display;

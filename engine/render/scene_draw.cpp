@@ -125,8 +125,9 @@ void Scene::SubmitFlares() const
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDisable(GL_CULL_FACE);
+    float frame = currentFrame;  // a copy: a submission changes nothing
     for (uint32_t i = 0; i < lightCount && lights; ++i)
-        lights[i].DrawFlare();
+        lights[i].DrawFlare(frame);
 
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);

@@ -1,5 +1,8 @@
 #include "scene/bin_scene_file.h"
 
+#include "platform/file_replacement.h"
+#include "platform/fixed_name.h"
+#include "platform/little_endian.h"
 #include "platform/mapped_file.h"
 #include "platform/paths.h"
 #include "platform/log.h"
@@ -11,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 const char* const BIN_IMAGES_DIR = "data\\texturas\\scenes";
@@ -30,61 +32,10 @@ static_assert(sizeof(CameraKey) == BIN_CAMERA_KEY_SIZE && sizeof(LightKey) == BI
 // ---------------------------------------------------------------- fields
 //
 // Each record's layout is written once, as a list of fields at their
-// offsets, and walked by an encoder (writing into a zeroed record) or a
-// decoder (reading from one), so that the reader and the writer cannot
-// disagree.
+// offsets, walked by RecordEncoder or RecordDecoder (platform/little_endian.h).
 
-void PutU32(unsigned char* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t GetU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-struct Encoder {
-    unsigned char* record;
-    void U32(size_t at, const uint32_t& v) { PutU32(record + at, v); }
-    void I32(size_t at, const int32_t& v) { PutU32(record + at, uint32_t(v)); }
-    void Floats(size_t at, const float* f, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            uint32_t bits;
-            memcpy(&bits, &f[i], 4);
-            PutU32(record + at + 4 * size_t(i), bits);
-        }
-    }
-    void Byte(size_t at, const uint8_t& b) { record[at] = b; }
-    // The text up to its terminator, at most the field; the rest stays zero.
-    void Text(size_t at, size_t fieldSize, const char* text, size_t) { memcpy(record + at, text, strnlen(text, fieldSize)); }
-};
-
-struct Decoder {
-    const unsigned char* record;
-    void U32(size_t at, uint32_t& v) { v = GetU32(record + at); }
-    void I32(size_t at, int32_t& v) { v = int32_t(GetU32(record + at)); }
-    void Floats(size_t at, float* f, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            uint32_t bits = GetU32(record + at + 4 * size_t(i));
-            memcpy(&f[i], &bits, 4);
-        }
-    }
-    void Byte(size_t at, uint8_t& b) { b = record[at]; }
-    // At most the field, terminated or not, and at most what `text` holds.
-    void Text(size_t at, size_t fieldSize, char* text, size_t capacity)
-    {
-        const char* field = reinterpret_cast<const char*>(record + at);
-        size_t n = std::min(strnlen(field, fieldSize), capacity - 1);
-        memcpy(text, field, n);
-        text[n] = 0;
-    }
-};
+using Encoder = RecordEncoder;
+using Decoder = RecordDecoder;
 
 // Non-const references for the decoder; the encoder only reads them.
 template <class Io>
@@ -263,7 +214,7 @@ private:
         const unsigned char* bytes = in.Take(4);
         if (!bytes)
             return Fail("the file ends before the %s count", what);
-        *n = GetU32(bytes);
+        *n = ReadU32LE(bytes);
         if (*n > in.Remaining() / minBytes)
             return Fail("the %s count is %u, more than the %zu bytes left can hold", what, *n, in.Remaining());
         return true;
@@ -390,7 +341,7 @@ private:
         bytes = in.Take(4);
         if (!bytes)
             return Fail("the file ends before the material reference of object %u", k);
-        object.SetMaterialRef(int32_t(GetU32(bytes)));
+        object.SetMaterialRef(int32_t(ReadU32LE(bytes)));
         return true;
     }
 
@@ -475,7 +426,7 @@ public:
     void Count(uint32_t n)
     {
         unsigned char bytes[4];
-        PutU32(bytes, n);
+        WriteU32LE(bytes, n);
         Raw(bytes, 4);
     }
     void Raw(const void* bytes, size_t n)
@@ -508,17 +459,6 @@ bool ReadWhole(const std::string& path, std::string* bytes)
 {
     FILE* f = fopen(path.c_str(), "rb");
     return f && ReadAndCloseStream(f, bytes);
-}
-
-// The mode a new output gets: the old file's, or what the umask leaves.
-mode_t OutputMode(const std::string& path)
-{
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 // Gathers one map image into BIN_IMAGES_DIR; returns the name the map gets
@@ -584,8 +524,7 @@ void WriteScene(RecordWriter& w, const Scene& scene, bool copyTextures, const ch
             Texture map = scene.materials[i].maps[j];
             if (copyTextures) {
                 std::string name = GatherImage(outputName, map.fileName, copyLog);
-                memset(map.fileName, 0, sizeof map.fileName);
-                memcpy(map.fileName, name.data(), std::min(name.size(), sizeof map.fileName - 1));
+                CopyName(map.fileName, name.c_str());
             }
             LogFormat("%s - Escribiendo material [ %d ] - Textura [ %d ] [ %s ]\n", PREFIX, int(i), int(j), map.fileName);
             w.Put(BIN_MAP_SIZE, map, [](Encoder& e, Texture& t) { MapFields(e, t); });
@@ -682,41 +621,23 @@ bool BinSceneFile::Write(const char* fileName, const Scene& scene)
     }
     LogFormat("%s - Abriendo fichero [ %s ] para escritura.\n", PREFIX, fileName);
 
-    // Written under a temporary name beside the output, renamed over it once whole.
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    int error = 0;
-    if (fd < 0) {
-        error = errno;
-    } else {
-        fchmod(fd, OutputMode(target));
-        file = fdopen(fd, "wb");
-        if (!file) {
-            error = errno;
-            close(fd);
-        }
-    }
+    FileReplacement replacement;
+    file = replacement.Begin(target);
+    int error = file ? 0 : replacement.Error();
     if (file) {
         std::vector<char> buffer(1 << 16);
         setvbuf(file, buffer.data(), _IOFBF, buffer.size());
         RecordWriter writer(file);
         WriteScene(writer, scene, copyTextures != 0, fileName, copyLog);
         error = writer.error;
-        if (fflush(file) != 0 && error == 0)
-            error = errno;
-        if (fsync(fileno(file)) != 0 && error == 0)
-            error = errno;
-        if (fclose(file) != 0 && error == 0)
-            error = errno;
+        if (error == 0 && !replacement.Commit())
+            error = replacement.Error();
+        replacement.Abandon();  // closes the stream before its buffer goes
         file = nullptr;
-        if (error == 0 && rename(temp.c_str(), target.c_str()) != 0)
-            error = errno;
     }
     if (copyLog)
         fclose(copyLog);
     if (error != 0) {
-        if (fd >= 0)
-            unlink(temp.c_str());
         fprintf(stderr, "tesmar: cannot write the BIN scene \"%s\": %s; the file was left as it was\n", target.c_str(),
                 strerror(error));
         return false;

@@ -173,7 +173,7 @@ public:
     // and the white square drawn at the light over the finished scene.
     void SetFlareFile(const char* name);
     void LoadFlare();
-    void DrawFlare() const;
+    void DrawFlare(float& frame) const;  // the frame is not read: the key holds the place
 };
 
 class GeomObject {

@@ -1,5 +1,6 @@
 // The scene model: records, checked vectors and the scene's lifetime.
 #include "platform/exit.h"
+#include "platform/fixed_name.h"
 #include "platform/message_box.h"
 #include "scene/corner_arrays.h"
 #include "scene/scene.h"
@@ -20,15 +21,6 @@ const char* const kOutOfRange = "Acceso fuera del vector IMPEDIDO";
 const char* const kTruncated = "Acceso fuera del vector IMPEDIDO.\nSe ha truncado el acceso.";
 
 }  // namespace
-
-void CopyName(char* dst, size_t size, const char* src)
-{
-    memset(dst, 0, size);
-    if (!src)
-        return;
-    size_t n = strnlen(src, size - 1);
-    memcpy(dst, src, n);
-}
 
 namespace {
 

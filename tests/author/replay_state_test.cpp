@@ -236,19 +236,19 @@ Fields StateOf(const Demo& demo)
 {
     Fields f;
     const std::string at = "demo";
-    const auto& [scenes, sceneCount, pbuffers, pbufferCount, layers, layerCount, particleSystems,
-                 particleSystemCount, display, blurEnabled, saturationEnabled, eventScript, scriptPath, currentEvent,
-                 music, timer] = demo;
-    PUT(sceneCount), PUT(pbufferCount), PUT(layerCount), PUT(particleSystemCount), PUT(display);
-    PUT(blurEnabled), PUT(saturationEnabled), PUT(eventScript), PUT(scriptPath), PUT(currentEvent), PUT(music);
-    PUT(timer);
-    for (uint32_t i = 0; i < pbufferCount; ++i)
+    const auto& [scenes, pbuffers, layers, particleSystems, display, blurEnabled, saturationEnabled, eventScript,
+                 scriptPath, currentEvent, music, timer] = demo;
+    Put(f, at + ".scenes.count", scenes.count), Put(f, at + ".pbuffers.count", pbuffers.count);
+    Put(f, at + ".layers.count", layers.count), Put(f, at + ".particleSystems.count", particleSystems.count);
+    PUT(display), PUT(blurEnabled), PUT(saturationEnabled), PUT(eventScript), PUT(scriptPath), PUT(currentEvent);
+    PUT(music), PUT(timer);
+    for (uint32_t i = 0; i < pbuffers.count; ++i)
         Put(f, at + ".pbuffers[" + std::to_string(i) + "]", pbuffers[i]);
-    for (uint32_t i = 0; i < sceneCount; ++i)
+    for (uint32_t i = 0; i < scenes.count; ++i)
         PutScene(f, "scene[" + std::to_string(i) + "]", *scenes[i]);
-    for (uint32_t i = 0; i < layerCount; ++i)
+    for (uint32_t i = 0; i < layers.count; ++i)
         PutLayer(f, "layer[" + std::to_string(i) + "]", *layers[i]);
-    for (uint32_t i = 0; i < particleSystemCount; ++i)
+    for (uint32_t i = 0; i < particleSystems.count; ++i)
         PutParticleSystem(f, "particles[" + std::to_string(i) + "]", *particleSystems[i]);
     if (display) {
         const std::string at = "display";
@@ -356,7 +356,7 @@ TempDir* ReplayState::folder = nullptr;
 TEST_F(ReplayState, ReplayedFramesLeaveWhatDrawnFramesLeave)
 {
     ASSERT_NE(demo.display, nullptr);
-    ASSERT_GE(demo.sceneCount, 3u);
+    ASSERT_GE(demo.scenes.count, 3u);
     const uint32_t w = demo.display->Width(), h = demo.display->Height();
     DemoState configured;
     SaveDemoState(demo, &configured);

@@ -382,3 +382,55 @@ TEST(BinFormat, MaterialWithMoreThanTwoMapsKeepsTwo)
     EXPECT_EQ(again.size(), w.bytes.size() + 272);
     r.Unload();
 }
+
+// A map's image name has a 255-byte field of its own, much wider than the
+// 80 bytes of a material's name: names of 80 characters and more are written
+// whole and read back whole, up to a name of 255 that fills the field with no
+// terminator. The second map's field starts 272 bytes after the first's.
+TEST(BinFormat, MapNamesOfEightyCharactersAndMore)
+{
+    BoxRecorder boxes;
+    for (size_t length : {79, 80, 81, 127, 200, 254, 255}) {
+        SCOPED_TRACE("a name of " + std::to_string(length) + " characters");
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += char('a' + i % 26);  // a cut anywhere shows
+        TempDir dir("binmapname");
+        Scene s;
+        s.SetInfo(SceneInfo());
+        s.InitMaterials(1);
+        Material m;
+        m.SetName("Largo");
+        m.info.textureCount = 2;
+        memcpy(m.maps[0].fileName, name.data(), name.size());
+        m.maps[0].sphereMap = 1;
+        strcpy(m.maps[1].fileName, "segunda.jpg");
+        m.maps[1].uTiling = 4;
+        s.SetMaterial(0, m);
+        s.InitObjects(0);
+        s.InitCameras(0);
+        s.InitLights(0);
+        ASSERT_TRUE(WriteBinScene(s, dir.File("largo.bin").c_str(), false));
+        s.Unload();
+
+        const std::string b = ReadFileBytes(dir.File("largo.bin"));
+        const size_t map = 324 + 4 + 160, second = map + 272;
+        ASSERT_GE(b.size(), second + 272);
+        EXPECT_EQ(b.substr(map, length), name);
+        EXPECT_TRUE(AllZero(b, map + length, map + 255)) << "the bytes after the name";
+        EXPECT_EQ(b[map + 255], 1) << "the sphere-map flag after the 255-byte field";
+        EXPECT_EQ(b.substr(second, 12), std::string("segunda.jpg\0", 12));
+        EXPECT_EQ(F32At(b, second + 256), 4.0f);
+
+        Scene r;
+        BinSceneFile file;
+        ASSERT_EQ(file.Read(dir.File("largo.bin").c_str(), &r), BinReadResult::Complete);
+        ASSERT_EQ(r.materialCount, 1u);
+        EXPECT_EQ(std::string(r.materials[0].maps[0].fileName), name);
+        EXPECT_EQ(r.materials[0].maps[0].sphereMap, 1);
+        EXPECT_STREQ(r.materials[0].maps[1].fileName, "segunda.jpg");
+        EXPECT_EQ(r.materials[0].maps[1].uTiling, 4.0f);
+        EXPECT_STREQ(r.materials[0].info.name, "Largo");
+        r.Unload();
+    }
+}

@@ -293,6 +293,7 @@ TEST(Capture, FrameWritesOneStillAtTheNearestFrame)
         std::string out = std::string("still-") + c.file;
         ASSERT_EQ(p.Capture(std::string(c.args) + " --out " + out, &err), 0) << c.args << "\n" << err;
         EXPECT_EQ(FilesIn(p.dir.File(out)), std::vector<std::string>{c.file}) << c.args;
+        EXPECT_NE(err.find("tesmar-capture: wrote 1 frame (" + out + "/" + c.file + ")\n"), std::string::npos) << err;
         Pixel corner = LoadPng(p.dir.File(out + "/" + c.file)).At(2, 2);
         EXPECT_EQ(IsSceneBackground(corner), c.shown) << c.args;
         EXPECT_EQ(IsBlack(corner), !c.shown) << c.args;

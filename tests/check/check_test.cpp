@@ -1,8 +1,6 @@
 // tesmar-check on productions with one fault each: the fault is reported at
 // its file and line with its kind, and nothing else is.
-#include "support/production.h"
-#include "support/sound_files.h"
-#include "support/test_support.h"
+#include "checked_production.h"
 
 #include <gtest/gtest.h>
 
@@ -11,77 +9,6 @@
 
 namespace {
 
-// A clean production: a scene with one object and one camera, two seconds of
-// music and a script that stops the demo at 1.5 s.
-const char* const kConfig =
-    "// check fixture\n"                                      // 1
-    "LOAD DISPLAY 320 240 32 NO\n"                            // 2
-    "LOAD SOUND data\\musica\\tema.wav\n"                     // 3
-    "LOAD ESCENA_ASE data\\escenas\\quad.ase quad\n"          // 4
-    "SET ESCENA quad FOG 10 100 0.5 0.1 0.1 0.2\n"            // 5
-    "LOAD SCRIPT data\\script.txt\n";                         // 6
-const char* const kScript =
-    "0.0 SCENE quad FX_SHOW\n"                    // 1
-    "0.5 SCENE quad FX_ROTATE_OBJ 0 1 0 1 0\n"    // 2
-    "1.0 SCENE Quad FX_CHANGE_CAM 0\n"            // 3
-    "1.5 DEMO demo FX_STOP\n";                    // 4
-const char* const kConfigFile = "preconfig.txt";
-const char* const kScriptFile = "data/script.txt";
-
-struct Place {
-    std::string file;
-    int line;
-    std::string kind;
-    bool operator==(const Place& o) const { return file == o.file && line == o.line && kind == o.kind; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Place& p) { return os << p.file << ":" << p.line << " " << p.kind; }
-
-struct Output {
-    int status = -1;
-    std::string out, err;
-};
-
-// A production folder holding the clean files, with `config` and `script`
-// in place of theirs.
-struct CheckedProduction {
-    TempDir dir{"check"};
-    CheckedProduction(const std::string& config = kConfig, const std::string& script = kScript)
-    {
-        dir.Write("preconfig.txt", config);
-        dir.Write("data/script.txt", script);
-        dir.Write("data/escenas/quad.ase", kQuadSceneAse);
-        dir.Write("data/vacio.par", std::string(25, '\0'));  // a particle file without particles
-        EXPECT_TRUE(WriteToneWav(dir.File("data/musica/tema.wav"), 22050, 1, 2.0, 440.0, 0.5));
-    }
-    Output Run(const std::string& args = "", const std::string& where = "") const
-    {
-        Output o;
-        o.status = RunCommand("'" + ToolPath("tesmar-check") + "' " + args, where.empty() ? dir.Path() : where, &o.err,
-                              &o.out);
-        return o;
-    }
-};
-
-// The places of "file:line: message [kind]" lines.
-std::vector<Place> Places(const std::string& out, std::vector<std::string>* messages = nullptr)
-{
-    std::vector<Place> places;
-    size_t start = 0;
-    for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = out.substr(start, end - start);
-        size_t c1 = line.find(':'), c2 = c1 == std::string::npos ? c1 : line.find(": ", c1 + 1);
-        size_t open = line.rfind(" [");
-        if (c1 == std::string::npos || c2 == std::string::npos || open == std::string::npos || line.back() != ']')
-            continue;
-        places.push_back({line.substr(0, c1), atoi(line.substr(c1 + 1, c2 - c1 - 1).c_str()),
-                          line.substr(open + 2, line.size() - open - 3)});
-        if (messages)
-            messages->push_back(line.substr(c2 + 2, open - c2 - 2));
-    }
-    return places;
-}
-
 TEST(Check, CleanProductionExitsZeroWithItsSummary)
 {
     CheckedProduction p;
@@ -89,7 +16,7 @@ TEST(Check, CleanProductionExitsZeroWithItsSummary)
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_TRUE(Places(o.out).empty()) << o.out;
     EXPECT_NE(o.out.find("display: 320 x 240, 32 bits, windowed"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("scenes: 1 (1 objects, 4 vertices, 2 faces, 1 cameras)"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("scenes: 1 (1 object, 4 vertices, 2 faces, 1 camera)"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("music: data\\musica\\tema.wav, 2.000 s, 22050 Hz, 1 channel"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("events: 4, the last at 1.500 s, FX_STOP for DEMO at 1.500 s"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("clean"), std::string::npos);
@@ -144,11 +71,13 @@ std::vector<BrokenCase> BrokenCases()
          {{kConfigFile, 7, "line-too-long"}}, ""},
         {"ScriptLineTooLong", c, s + "1.0 SCENE quad FX_HIDE" + Long(' ', 240) + "\n", {{kScriptFile, 5, "line-too-long"}},
          ""},
-        {"MissingScene", c + "LOAD ESCENA_ASE data\\escenas\\quad.aes otra\n", s, {{kConfigFile, 7, "missing-file"}},
+        {"MissingScene", c + "LOAD ESCENA_ASE data\\escenas\\quad.aes otra\n", s, {{kConfigFile, 7, "missing-file", "error"}},
          "did you mean data\\escenas\\quad.ase?"},
-        {"MissingFolder", c + "LOAD ESCENA_ASE data\\escena\\quad.ase otra\n", s, {{kConfigFile, 7, "missing-file"}},
+        {"MissingFolder", c + "LOAD ESCENA_ASE data\\escena\\quad.ase otra\n", s,
+         {{kConfigFile, 7, "missing-file", "error"}},
          "did you mean data\\escenas\\quad.ase?"},
-        {"OtherExtension", c + "LOAD ESCENA_ASE data\\escenas\\quad.txt otra\n", s, {{kConfigFile, 7, "missing-file"}},
+        {"OtherExtension", c + "LOAD ESCENA_ASE data\\escenas\\quad.txt otra\n", s,
+         {{kConfigFile, 7, "missing-file", "error"}},
          "did you mean data\\escenas\\quad.ase?"},
         {"ImageThatIsNoImage", c + "LOAD LAYER2D data\\escenas\\quad.ase BOARD logo\n", s,
          {{kConfigFile, 7, "bad-file"}}, ""},
@@ -175,12 +104,14 @@ std::vector<BrokenCase> BrokenCases()
         {"FlagNotExactlyOne", c, s + "1.0 DEMO demo FX_BLUR 0.5\n", {{kScriptFile, 5, "out-of-range"}}, ""},
         {"BlendNumberOutOfTable", c + "LOAD LAYER2D data\\escenas\\quad.ase PBUFFER logo\nSET LAYER2D logo ALPHA_FUNC 50\n",
          s, {{kConfigFile, 8, "out-of-range"}}, ""},
-        {"FxThatDoesNothing", c, s + "1.0 DEMO demo FX_SHAKE\n", {{kScriptFile, 5, "no-effect"}}, ""},
-        {"FxOnWrongTarget", c, s + "1.0 DEMO demo FX_SHOW\n", {{kScriptFile, 5, "no-effect"}}, ""},
-        {"NoDisplay", c.substr(c.find("LOAD SOUND")), s, {{kConfigFile, 0, "display"}}, ""},
+        {"FxThatDoesNothing", c, s + "1.0 DEMO demo FX_SHAKE\n", {{kScriptFile, 5, "no-effect", "note"}}, ""},
+        {"FxOnWrongTarget", c, s + "1.0 DEMO demo FX_SHOW\n", {{kScriptFile, 5, "no-effect", "note"}}, ""},
+        {"FlagNothingReads", c, s + "1.0 DEMO demo FX_SATURATE 1\n", {{kScriptFile, 5, "no-effect", "note"}},
+         "nothing reads"},
+        {"NoDisplay", c.substr(c.find("LOAD SOUND")), s, {{kConfigFile, 0, "display", "error"}}, ""},
         {"LateDisplay", "LOAD ESCENA_ASE data\\escenas\\quad.ase quad\nLOAD DISPLAY 320 240 32 NO\n" +
                             c.substr(c.find("SET ESCENA")),
-         s, {{kConfigFile, 1, "display"}}, "line 2"},
+         s, {{kConfigFile, 1, "display", "error"}}, "line 2"},
         {"SecondDisplay", c + "LOAD DISPLAY 640 480 32 NO\n", s, {{kConfigFile, 7, "repeated"}}, "refuses it"},
         {"SecondScript", c + "LOAD SCRIPT data\\script.txt\n", s, {{kConfigFile, 7, "repeated"}}, "line 6"},
         {"TooManyParticleSystems",
@@ -204,7 +135,10 @@ TEST(Check, EachFaultIsReportedAtItsLineWithItsKind)
         Output o = p.Run();
         std::vector<std::string> messages;
         EXPECT_EQ(Places(o.out, &messages), k.expected) << o.out << o.err;
-        EXPECT_EQ(o.status, 1);
+        bool onlyNotes = true;
+        for (const Place& place : k.expected)
+            onlyNotes &= place.severity == "note";
+        EXPECT_EQ(o.status, onlyNotes ? 0 : 1);
         if (!messages.empty()) {
             EXPECT_NE(messages[0].find(k.messagePart), std::string::npos) << messages[0];
         }
@@ -237,9 +171,9 @@ TEST(Check, JsonListsTheSameFindings)
     CheckedProduction p(std::string(kConfig) + "LOAD SOUND data\\musica\\tema.wav \"x\"\n");
     Output o = p.Run("--json");
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, "[\n {\"file\": \"preconfig.txt\", \"line\": 7, \"kind\": \"surplus-argument\", \"message\": "
+    EXPECT_EQ(o.out, "[\n {\"file\": \"preconfig.txt\", \"line\": 7, \"kind\": \"surplus-argument\", \"severity\": \"warning\", \"message\": "
                      "\"LOAD SOUND takes a file; 1 more argument ignored\"},\n {\"file\": \"preconfig.txt\", \"line\": "
-                     "7, \"kind\": \"repeated\", \"message\": \"a second LOAD SOUND: it replaces the music of line "
+                     "7, \"kind\": \"repeated\", \"severity\": \"warning\", \"message\": \"a second LOAD SOUND: it replaces the music of line "
                      "3\"}\n]\n")
         << o.out;
     EXPECT_NE(o.err.find("events: 4"), std::string::npos) << o.err;  // the summary goes to stderr
@@ -256,9 +190,9 @@ TEST(Check, FolderArgumentAndDashCNameFilesFromWhereTheToolRuns)
     std::string parent = p.dir.Path().substr(0, p.dir.Path().rfind('/'));
     std::string leaf = p.dir.Path().substr(parent.size() + 1);
     Output named = p.Run("'" + leaf + "'", parent);
-    EXPECT_EQ(Places(named.out), (std::vector<Place>{{leaf + "/data/script.txt", 5, "no-effect"}})) << named.out;
+    EXPECT_EQ(Places(named.out), (std::vector<Place>{{leaf + "/data/script.txt", 5, "no-effect", "note"}})) << named.out;
     Output entered = p.Run("-C '" + leaf + "'", parent);
-    EXPECT_EQ(Places(entered.out), (std::vector<Place>{{"data/script.txt", 5, "no-effect"}})) << entered.out;
+    EXPECT_EQ(Places(entered.out), (std::vector<Place>{{"data/script.txt", 5, "no-effect", "note"}})) << entered.out;
 }
 
 TEST(Check, CommandLineErrorsAndHelp)
@@ -276,7 +210,7 @@ TEST(Check, CommandLineErrorsAndHelp)
     TempDir empty("check-empty");
     Output none = p.Run("", empty.Path());
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(Places(none.out), (std::vector<Place>{{kConfigFile, 0, "missing-file"}})) << none.out;
+    EXPECT_EQ(Places(none.out), (std::vector<Place>{{kConfigFile, 0, "missing-file", "error"}})) << none.out;
 }
 
 TEST(Check, SampleProductionIsClean)

@@ -28,7 +28,7 @@ protected:
         Scene* s = new Scene();
         strncpy(s->info.name, name, sizeof s->info.name - 1);
         s->clearBackground = 1;
-        demo->scenes[demo->sceneCount++] = s;
+        demo->scenes[demo->scenes.count++] = s;
         return s;
     }
 
@@ -52,10 +52,10 @@ protected:
 
     void TearDown() override
     {
-        for (uint32_t i = 0; i < demo->sceneCount; ++i)
+        for (uint32_t i = 0; i < demo->scenes.count; ++i)
             delete demo->scenes[i];
-        demo->sceneCount = 0;
-        demo->layerCount = demo->pbufferCount = demo->particleSystemCount = 0;
+        demo->scenes.count = 0;
+        demo->layers.count = demo->pbuffers.count = demo->particleSystems.count = 0;
         if (demo->music) {
             demo->music->Release();
             delete demo->music;
@@ -259,7 +259,7 @@ TEST_F(ConfigScript, LinesThatDoNotNeedTheDisplayRunBeforeIt)
                                    "SET ESCENA intro CLEAR NO\n"
                                    "LOAD SCRIPT " + dir.File("vacio.txt") + "\n");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(demo->sceneCount, 1u);
+    EXPECT_EQ(demo->scenes.count, 1u);
     EXPECT_EQ(demo->display, nullptr);
     EXPECT_NE(demo->eventScript, nullptr);
 }
@@ -297,32 +297,35 @@ TEST_F(ConfigScript, FullRegistriesRefuseTheLine)
 {
     Display unopened;  // the refusal comes before anything would draw
     demo->display = &unopened;
+    auto layers = [](Demo& d) -> uint32_t& { return d.layers.count; };
+    auto particleSystems = [](Demo& d) -> uint32_t& { return d.particleSystems.count; };
+    auto pbuffers = [](Demo& d) -> uint32_t& { return d.pbuffers.count; };
     const struct {
-        uint32_t Demo::*count;
+        uint32_t& (*count)(Demo&);
         uint32_t full;
         const char* line;
         const char* message;
     } cases[] = {
-        {&Demo::layerCount, MAX_LAYERS - 1, "LOAD LAYER2D a.png BOARD capa\n",
+        {layers, MAX_LAYERS - 1, "LOAD LAYER2D a.png BOARD capa\n",
          "preconfig.txt:0: no room for more layers (at most 199 from the configuration), line ignored: LAYER2D\n"},
-        {&Demo::layerCount, MAX_LAYERS - 1, "LOAD LOAD_SCREEN carga.jpg\n",
+        {layers, MAX_LAYERS - 1, "LOAD LOAD_SCREEN carga.jpg\n",
          "preconfig.txt:0: no room for more layers (at most 199 from the configuration), line ignored: LOAD_SCREEN\n"},
-        {&Demo::particleSystemCount, MAX_PARTICLE_SYSTEMS, "LOAD PARTICULAS humo.par humo\n",
+        {particleSystems, MAX_PARTICLE_SYSTEMS, "LOAD PARTICULAS humo.par humo\n",
          "preconfig.txt:0: no room for more particle systems (at most 50 from the configuration), line ignored: "
          "PARTICULAS\n"},
-        {&Demo::pbufferCount, MAX_PBUFFERS - 1, "LOAD PBUFFER buf 64 64\n",
+        {pbuffers, MAX_PBUFFERS - 1, "LOAD PBUFFER buf 64 64\n",
          "preconfig.txt:0: no room for more off-screen buffers (at most 19 from the configuration), line ignored: "
          "PBUFFER\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        (*demo).*c.count = c.full;
+        c.count(*demo) = c.full;
         ::testing::internal::CaptureStderr();
         Run(c.line);
         std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ((*demo).*c.count, c.full);
+        EXPECT_EQ(c.count(*demo), c.full);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
-        (*demo).*c.count = 0;
+        c.count(*demo) = 0;
     }
 
     // Scenes: 100 at most.
@@ -332,7 +335,10 @@ TEST_F(ConfigScript, FullRegistriesRefuseTheLine)
     ::testing::internal::CaptureStderr();
     Run("LOAD ESCENA_ASE nada.ase otra\n");
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(demo->sceneCount, uint32_t(MAX_SCENES));
+    EXPECT_EQ(demo->scenes.count, uint32_t(MAX_SCENES));
     EXPECT_EQ(demo->scenes[MAX_SCENES - 1], last);
-    EXPECT_NE(err, "");
+    EXPECT_NE(err.find("preconfig.txt:0: no room for more scenes (at most 100 from the configuration), line ignored: "
+                       "ESCENA_ASE\n"),
+              std::string::npos)
+        << err;
 }

@@ -155,11 +155,11 @@ TEST(DisplayCommand, StateAfterDisplayAndASecondDisplay)
 
     // Once resources are loaded into the window's context, a new video mode
     // could take them away with it: a third DISPLAY is refused.
-    demo->sceneCount = 1;  // stands for a loaded scene; the entry is never read
+    demo->scenes.count = 1;  // stands for a loaded scene; the entry is never read
     ::testing::internal::CaptureStderr();
     RunLine(*demo, "LOAD DISPLAY 300 200 32 NO\n");
     std::string err = ::testing::internal::GetCapturedStderr();
-    demo->sceneCount = 0;
+    demo->scenes.count = 0;
     EXPECT_EQ(err, "preconfig.txt:0: the display is already open and holds loaded resources; second LOAD DISPLAY "
                    "ignored\n");
     EXPECT_EQ(display->Width(), 200u);

@@ -145,6 +145,44 @@ TEST_F(FontPrint, IntensityScalesWhatIsAdded)
     EXPECT_TRUE(Near(ReadRgb(108, 108), under));
 }
 
+// Each cell of the sheet in four quadrants of their own colours: a glyph
+// stands in its quad as it stands in its cell, its top-left quadrant at the
+// quad's top left, nothing turned or mirrored.
+TEST(FontGlyph, StandsInItsQuadAsInItsCell)
+{
+    Display* display = TestDisplay();
+    TempDir dir("font-quadrants");
+    // Cell i's quadrant q (0 top left, 1 top right, 2 bottom left, 3 bottom right).
+    auto quadrant = [](int i, int q) { return GlyphColour(i * 4 + q); };
+    WriteImage(dir.File("data/texturas/font.jpg"), 256, 256, [&](int x, int y) {
+        const int i = (y / 16) * 16 + x / 16;
+        return quadrant(i, (y % 16 >= 8 ? 2 : 0) + (x % 16 >= 8 ? 1 : 0));
+    });
+    {
+        InFolder in(dir.Path());
+        Font::Build(*display);
+    }
+    const int x = 40, y = 30;
+    for (int glyph : {33, 34, 95, 161, 255}) {
+        SCOPED_TRACE("glyph " + std::to_string(glyph));
+        ClearTo({0, 0, 0});
+        // Set 1 reaches the glyphs from 128 on.
+        const int set = glyph >= 128 ? 1 : 0;
+        const char text[2] = {char(glyph + 32 - 128 * set), 0};
+        Font::Print(*display, x, y, text, set, 1.0f);
+        // The quad's pixel rows count upwards from the pen: 8 to 15 are the
+        // cell's top half.
+        EXPECT_TRUE(Near(ReadRgb(x + 3, y + 12), quadrant(glyph, 0))) << "top left";
+        EXPECT_TRUE(Near(ReadRgb(x + 12, y + 12), quadrant(glyph, 1))) << "top right";
+        EXPECT_TRUE(Near(ReadRgb(x + 3, y + 3), quadrant(glyph, 2))) << "bottom left";
+        EXPECT_TRUE(Near(ReadRgb(x + 12, y + 3), quadrant(glyph, 3))) << "bottom right";
+    }
+    Font::Delete(*display);
+    GLuint texture = display->fontTexture;
+    glDeleteTextures(1, &texture);
+    display->fontTexture = 0;
+}
+
 // Without the glyph image the loader logs its line and the 256 lists are
 // compiled all the same; Delete gives them back.
 TEST(FontBuild, WithoutTheImage)
@@ -199,12 +237,12 @@ void RecordLists(const char* line)
     }
     childListBase = demo->display->fontListBase;
     fprintf(stderr, "texture %s, %d lists, %u layers\n", demo->display->fontTexture ? "loaded" : "missing",
-            CountLists(childListBase), demo->layerCount);
+            CountLists(childListBase), demo->layers.count);
     SetLogHook(RecordLists);
     demo->Shutdown();
     SetLogHook(nullptr);
     fputs(childReport.c_str(), stderr);
-    fprintf(stderr, "%u layers, slots %s\n", demo->layerCount,
+    fprintf(stderr, "%u layers, slots %s\n", demo->layers.count,
             demo->layers[0] || demo->layers[1] ? "kept" : "emptied");
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -8,6 +8,8 @@
 #include <GL/glew.h>
 #include <SDL/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -145,4 +147,97 @@ std::string ToolPath(const std::string& name)
 {
     const char* d = getenv("TESMAR_TOOLS_DIR");
     return (d ? std::string(d) : std::string(TESMAR_BINARY_DIR)) + "/" + name;
+}
+
+unsigned MakeSolidTexture(int r, int g, int b, int a)
+{
+    unsigned char texels[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) {
+        texels[4 * i] = (unsigned char)r;
+        texels[4 * i + 1] = (unsigned char)g;
+        texels[4 * i + 2] = (unsigned char)b;
+        texels[4 * i + 3] = (unsigned char)a;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    return name;
+}
+
+namespace {
+
+// One factor for the four channels, in 0..1.
+void Factor(unsigned factor, const double s[4], const double d[4], double out[4])
+{
+    for (int c = 0; c < 4; ++c) {
+        switch (factor) {
+        case GL_ZERO: out[c] = 0; break;
+        case GL_ONE: out[c] = 1; break;
+        case GL_SRC_COLOR: out[c] = s[c]; break;
+        case GL_ONE_MINUS_SRC_COLOR: out[c] = 1 - s[c]; break;
+        case GL_DST_COLOR: out[c] = d[c]; break;
+        case GL_ONE_MINUS_DST_COLOR: out[c] = 1 - d[c]; break;
+        case GL_SRC_ALPHA: out[c] = s[3]; break;
+        case GL_ONE_MINUS_SRC_ALPHA: out[c] = 1 - s[3]; break;
+        case GL_DST_ALPHA: out[c] = d[3]; break;
+        case GL_ONE_MINUS_DST_ALPHA: out[c] = 1 - d[3]; break;
+        case GL_SRC_ALPHA_SATURATE: out[c] = c < 3 ? std::min(s[3], 1 - d[3]) : 1; break;
+        default: out[c] = 0; break;
+        }
+    }
+}
+
+}  // namespace
+
+Pixel BlendPixel(Pixel src, Pixel dst, unsigned source, unsigned destination)
+{
+    const double s[4] = {src.r / 255.0, src.g / 255.0, src.b / 255.0, src.a / 255.0};
+    const double d[4] = {dst.r / 255.0, dst.g / 255.0, dst.b / 255.0, dst.a / 255.0};
+    double fs[4], fd[4];
+    Factor(source, s, d, fs);
+    Factor(destination, s, d, fd);
+    int out[4];
+    for (int c = 0; c < 4; ++c) {
+        double v = s[c] * fs[c] + d[c] * fd[c];
+        out[c] = int(std::lround(std::min(1.0, std::max(0.0, v)) * 255.0));
+    }
+    return {out[0], out[1], out[2], out[3]};
+}
+
+const BlendRule kBlendRules[14] = {
+    {0, GL_ONE, GL_ONE},
+    {1, GL_SRC_ALPHA, GL_ONE},
+    {2, GL_SRC_ALPHA, GL_ONE_MINUS_DST_COLOR},
+    {3, GL_ONE, GL_DST_COLOR},
+    {4, GL_ONE_MINUS_DST_COLOR, GL_DST_COLOR},
+    {5, GL_ONE, GL_SRC_ALPHA_SATURATE},
+    {6, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+    {7, GL_DST_COLOR, GL_SRC_COLOR},
+    {8, GL_DST_COLOR, GL_ZERO},
+    {9, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR},
+    {10, GL_SRC_ALPHA_SATURATE, GL_ZERO},
+    {11, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
+    {12, GL_SRC_ALPHA_SATURATE, GL_ZERO},
+    {13, GL_SRC_ALPHA_SATURATE, GL_ZERO},
+};
+
+bool SaturateDestinationAccepted()
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBlendFunc(GL_ONE, GL_SRC_ALPHA_SATURATE);
+    bool accepted = glGetError() == GL_NO_ERROR;
+    glBlendFunc(GL_ONE, GL_ZERO);
+    return accepted;
+}
+
+BlendRule CurrentBlendFactors()
+{
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    return {-1, unsigned(source), unsigned(destination)};
 }

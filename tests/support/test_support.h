@@ -61,3 +61,27 @@ int RunCommand(const std::string& command, const std::string& dir, std::string* 
 // The built executables.
 std::string PlayerPath();
 std::string ToolPath(const std::string& name);  // e.g. "tesmar-capture"
+
+// A 4 x 4 GL texture of one RGBA colour (0..255), nearest filtering; a new
+// name each call, left bound on the active unit.
+unsigned MakeSolidTexture(int r, int g, int b, int a = 255);
+
+// What glBlendFunc(source, destination) makes of a fragment `src` over
+// `dst` (channels 0..255, alpha included), by the factors' definitions,
+// clamped and rounded; the alpha of the result too.
+Pixel BlendPixel(Pixel src, Pixel dst, unsigned source, unsigned destination);
+
+// The blend table as the rules give it, entry n at index n: what layers,
+// materials and particle systems pass to glBlendFunc for their number n.
+struct BlendRule {
+    int number;
+    unsigned source, destination;
+};
+extern const BlendRule kBlendRules[14];
+
+// Whether the GL takes GL_SRC_ALPHA_SATURATE as a destination factor (entry
+// 5); a refused call leaves the function in force. Leaves (GL_ONE, GL_ZERO).
+bool SaturateDestinationAccepted();
+
+// The blend factors in force.
+BlendRule CurrentBlendFactors();

@@ -19,6 +19,7 @@
 #include "layers/font.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/exit.h"
 #include "platform/file_watch.h"
 #include "platform/frame_clock.h"
 #include "platform/paths.h"
@@ -258,6 +259,8 @@ int main(int argc, char** argv)
     }
     if (!EnterDirectory(options.common))
         return TOOL_EXIT_USAGE;
+    if (!FindConfiguration(options.common.directory))
+        return EXIT_CONFIG_ERROR;  // as the player
     // Start-up runs on the frame clock at frame 0, as the capture tool's
     // does: the configured state's timers then read the same counters.
     FrameClockStart(kFramesPerSecond);

@@ -8,11 +8,14 @@
 #include "video_writer.h"
 #include "virtual_display.h"
 
+#include "support/tool_support.h"
+
 #include "audio/music.h"
 #include "config/config.h"
 #include "core/demo.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/exit.h"
 #include "platform/frame_clock.h"
 #include "platform/message_box.h"
 #include "core/dispatch.h"
@@ -126,6 +129,7 @@ static bool PrepareOutDir(const std::string& dir, std::string* error)
 
 int main(int argc, char** argv)
 {
+    StartTool("tesmar-capture");
     CaptureOptions options;
     std::string error;
     if (!ParseCaptureOptions(argc, argv, &options, &error)) {
@@ -158,11 +162,13 @@ int main(int argc, char** argv)
         }
     }
 
+    // Without preconfig.txt nothing runs, and no folder is made for a
+    // capture that cannot run.
+    if (!FindConfiguration(options.directory))
+        return EXIT_CONFIG_ERROR;  // as the player
     ProductionScan scan = ScanProduction("preconfig.txt");
     EnsureDisplay(argc, argv, scan.maxWidth, scan.maxHeight);
-    // Without preconfig.txt the engine's start-up reports it; no folder is
-    // made for a capture that cannot run.
-    if (scan.found && writePngs && !PrepareOutDir(options.outDir, &error)) {
+    if (writePngs && !PrepareOutDir(options.outDir, &error)) {
         fprintf(stderr, "tesmar-capture: %s\n", error.c_str());
         return CAPTURE_EXIT_FAILED;
     }
@@ -282,8 +288,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "tesmar-capture: warning: %s is left from an earlier capture (this production has no music)\n",
                 wavPath.c_str());
 
-    if (writePngs)
-        fprintf(stderr, "tesmar-capture: wrote %" PRIu64 " frame%s (%s to %s)%s\n", written, written == 1 ? "" : "s",
+    if (writePngs && written == 1)
+        fprintf(stderr, "tesmar-capture: wrote 1 frame (%s)%s\n", FramePath(options.outDir, firstWritten).c_str(),
+                hasMusic ? (" and " + wavPath).c_str() : "");
+    else if (writePngs)
+        fprintf(stderr, "tesmar-capture: wrote %" PRIu64 " frames (%s to %s)%s\n", written,
                 FramePath(options.outDir, firstWritten).c_str(), FramePath(options.outDir, lastWritten).c_str(),
                 hasMusic ? (" and " + wavPath).c_str() : "");
     if (writePngs && !makeVideo && written > 1)

@@ -19,6 +19,7 @@
 namespace {
 
 const char* const kConfigFile = "preconfig.txt";
+const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
 // What each argument of a command is:
 //   f a data file            N the name of the object the line loads
@@ -64,8 +65,8 @@ const char* const kLayerKinds[] = {"BOARD", "BACKGROUND", "OVERLAY", "PBUFFER"};
 
 // The registries' room, as the player keeps it (a slot of the layers and of
 // the off-screen buffers is the blur pass's).
-const size_t kSceneRoom = MAX_SCENES, kLayerRoom = MAX_LAYERS - 1, kParticleRoom = MAX_PARTICLE_SYSTEMS,
-             kPBufferRoom = MAX_PBUFFERS - 1;
+const size_t kSceneRoom = SceneRegistry::CONFIG_ROOM, kLayerRoom = LayerRegistry::CONFIG_ROOM,
+             kParticleRoom = ParticleSystemRegistry::CONFIG_ROOM, kPBufferRoom = PBufferRegistry::CONFIG_ROOM;
 
 bool Is(const char* word, const char* keyword) { return strcasecmp(word, keyword) == 0; }
 
@@ -160,7 +161,7 @@ struct ConfigChecker {
     {
         if (FindLoaded(Registry(letter, false), name))
             return true;
-        std::string message = std::string("no earlier line loads a ") + What(letter) + " named " + Quote(name);
+        std::string message = "no earlier line loads " + WithArticle(What(letter)) + " named " + Quote(name);
         if (const LoadedObject* later = FindLoaded(Registry(letter, true), name)) {
             message += later->line > 0 ? " (line " + std::to_string(later->line) + " loads it later)"
                                        : " (it is made after the last line)";
@@ -185,7 +186,7 @@ struct ConfigChecker {
         }
         const LoadedObject* first = named ? FindLoaded(registry, name) : nullptr;
         if (first)
-            Add(kFindingDuplicateName, std::string("a ") + What(letter) + " named " + Quote(name) +
+            Add(kFindingDuplicateName, WithArticle(What(letter)) + " named " + Quote(name) +
                                            " is already loaded at line " + std::to_string(first->line) +
                                            ": lookups by this name always find that one");
         LoadedObject o;
@@ -286,6 +287,12 @@ void ConfigChecker::CheckLine(char* text)
             Add(kFindingMissingArgument, word + " without an object word: the line does nothing");
             return;
         }
+        if (word.rfind(kByteOrderMark, 0) == 0) {
+            Add(kFindingUnknownWord, "the file starts with a UTF-8 byte-order mark, which the player reads as part of "
+                                     "the first word " + Quote(word.substr(3)) + ": the line is ignored (save the file "
+                                     "without the mark)");
+            return;
+        }
         if (word.rfind("//", 0) == 0)
             return;  // meant as a comment, ignored as one
         Add(kFindingUnknownWord, "unknown command " + Quote(word) + SuggestWord(word, {"LOAD", "SET"}) +
@@ -373,6 +380,7 @@ void ConfigChecker::CheckCommand(const ConfigLine& cl, const CommandRow& row)
     for (int i = first; i <= wanted && i <= cl.argCount; ++i)
         CheckArgument(row, row.args[i - first], i, cl.Arg(i), cl);
     CheckRange(row, cl);
+    RecordSettings(check, cl, line);
 }
 
 void ConfigChecker::CheckArgument(const CommandRow& row, char letter, int index, const char* arg, const ConfigLine& cl)
@@ -441,10 +449,15 @@ void ConfigChecker::CheckRange(const CommandRow& row, const ConfigLine& cl)
     const char* object = row.object;
     if (Is(object, "DISPLAY")) {
         long w = atoi(cl.Arg(1)), h = atoi(cl.Arg(2)), bits = atoi(cl.Arg(3));
-        if (w <= 0 || h <= 0)
-            Add(kFindingOutOfRange, "a window of " + std::to_string(w) + " x " + std::to_string(h) + " cannot be opened");
+        const std::string size = "a window of " + std::to_string(w) + " x " + std::to_string(h);
+        if (w < 0 || h < 0)
+            check.Add(file, line, kFindingOutOfRange, size + " cannot be opened: the player stops here (exit status 2)",
+                      Severity::Error);
+        else if (w == 0 || h == 0)
+            Add(kFindingOutOfRange, size + ": the player opens the window at the size of the screen");
         if (bits < 0)
-            Add(kFindingOutOfRange, std::to_string(bits) + " bits per pixel cannot be asked for");
+            check.Add(file, line, kFindingOutOfRange, std::to_string(bits) + " bits per pixel cannot be asked for: the "
+                                                      "player stops here (exit status 2)", Severity::Error);
         if (check.displayLine) {
             const bool loaded = !check.scenes.empty() || !check.layers.empty() || !check.particleSystems.empty() ||
                                 !check.pbuffers.empty();
@@ -460,8 +473,10 @@ void ConfigChecker::CheckRange(const CommandRow& row, const ConfigLine& cl)
     } else if (Is(object, "PBUFFER")) {
         long w = atoi(cl.Arg(2)), h = atoi(cl.Arg(3));
         if (w <= 0 || h <= 0)
-            Add(kFindingOutOfRange, "an off-screen buffer of " + std::to_string(w) + " x " + std::to_string(h) +
-                                        " cannot be made");
+            check.Add(file, line, kFindingOutOfRange, "an off-screen buffer of " + std::to_string(w) + " x " +
+                                                          std::to_string(h) + " cannot be made: the player stops "
+                                                          "here (exit status 255)",
+                      Severity::Error);
         Load('b', cl.Arg(1), kPBufferRoom, SceneFacts(), "");
     } else if (Is(object, "ESCENA_ASE")) {
         Load('s', cl.Arg(2), kSceneRoom, CheckAseScene(check, file, line, cl.Arg(1)), cl.Arg(1));
@@ -517,9 +532,10 @@ void CheckConfiguration(ProductionCheck& check)
     });
     if (!opened) {
         check.Add(checker.file, 0, kFindingMissingFile, "no preconfig.txt in the production's folder: the player stops "
-                                                         "at once (exit status 3)");
+                                                         "at once (exit status 3)", Severity::Error);
         return;
     }
+    check.configRead = true;
     if (!check.displayLine)
         check.Add(checker.file, 0, kFindingDisplay, "no LOAD DISPLAY line: the player has nothing to show on and "
                                                      "stops (exit status 3)");

@@ -13,7 +13,9 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <sys/stat.h>
 
@@ -34,6 +36,7 @@ bool ResolveDataFile(ProductionCheck& check, const std::string& file, int line, 
         fclose(f);
         check.fileCount++;
         check.fileBytes += uint64_t(st.st_size);
+        check.dataFiles.push_back({what, name, resolved, file, line});
         *path = resolved;
         return true;
     }
@@ -54,8 +57,7 @@ void CheckImageFile(ProductionCheck& check, const std::string& file, int line, c
                   std::string(what) + " \"" + name + "\" is no image the decoder knows: it shows as untextured");
 }
 
-// The line of the ASE text that names a texture, or 0.
-static int LineNaming(const std::string& text, const std::string& textureName)
+int LineNaming(const std::string& text, const std::string& textureName)
 {
     size_t at = text.find("\"" + textureName + "\"");
     if (at == std::string::npos)
@@ -68,6 +70,41 @@ static int LineNaming(const std::string& text, const std::string& textureName)
 
 namespace {
 
+// The player ends at a scene file it cannot open (exit status 4).
+bool ResolveSceneFile(ProductionCheck& check, const std::string& file, int line, const std::string& name,
+                      const char* what, std::string* path)
+{
+    if (ResolveDataFile(check, file, line, name, what, path))
+        return true;
+    Finding& f = check.findings.back();  // not found, a folder, or not readable
+    f.severity = Severity::Error;
+    f.message += ": the player stops here (exit status 4)";
+    return false;
+}
+
+// The names of the ASE sections `key` in file order (the reader stores
+// cameras and lights in that order); "" where a section has no name.
+std::vector<std::string> SectionNames(const std::string* text, const char* key, uint32_t count)
+{
+    std::vector<std::string> names(count);
+    size_t at = 0;
+    for (uint32_t i = 0; text && i < count; ++i) {
+        at = text->find(key, at);
+        if (at == std::string::npos)
+            break;
+        at += strlen(key);
+        // The section ends where the next top-level key starts.
+        size_t next = std::min(text->find(key, at), text->find("\n*", at));
+        size_t node = text->find("*NODE_NAME", at);
+        if (node == std::string::npos || node > next)
+            continue;
+        size_t open = text->find('"', node), close = open == std::string::npos ? open : text->find('"', open + 1);
+        if (close != std::string::npos && close < next)
+            names[i] = text->substr(open + 1, close - open - 1);
+    }
+    return names;
+}
+
 // The counts of a read scene, its map images and its flare image checked;
 // `sceneText` (ASE) gives the lines that name the maps.
 SceneFacts CheckSceneContents(ProductionCheck& check, const std::string& file, int line, Scene& scene,
@@ -79,9 +116,33 @@ SceneFacts CheckSceneContents(ProductionCheck& check, const std::string& file, i
     facts.cameras = scene.CameraCount();
     facts.lights = scene.LightCount();
     facts.materials = scene.MaterialCount();
+    // Objects at the numbers FX_ROTATE_OBJ and FX_DINAMIC_OBJ give them: the
+    // array order, opaque ones first.
     for (uint32_t i = 0; i < facts.objects; ++i) {
-        facts.vertices += scene.Object(i).VertexCount();
-        facts.faces += scene.Object(i).FaceCount();
+        const GeomObject& object = scene.Object(i);
+        facts.vertices += object.VertexCount();
+        facts.faces += object.FaceCount();
+        SceneItem item;
+        item.name = object.name;
+        item.vertices = object.VertexCount();
+        item.faces = object.FaceCount();
+        item.translucent = i >= scene.translucentStart;
+        if (object.materialRef >= 0 && uint32_t(object.materialRef) < facts.materials)
+            item.material = scene.MaterialAt(uint32_t(object.materialRef)).info.name;
+        facts.objectList.push_back(item);
+    }
+    // Cameras at the numbers of FX_CHANGE_CAM, lights likewise in file order.
+    for (const std::string& name : SectionNames(sceneText, "*CAMERAOBJECT", facts.cameras)) {
+        SceneItem item;
+        item.name = name;
+        facts.cameraList.push_back(item);
+    }
+    std::vector<std::string> lightNames = SectionNames(sceneText, "*LIGHTOBJECT", facts.lights);
+    for (uint32_t l = 0; l < facts.lights; ++l) {
+        SceneItem item;
+        item.name = lightNames[l];
+        item.flare = scene.LightAt(l).hasFlare != 0;
+        facts.lightList.push_back(item);
     }
     // Each image once, reported where the scene names it.
     std::set<std::string> seen;
@@ -101,6 +162,7 @@ SceneFacts CheckSceneContents(ProductionCheck& check, const std::string& file, i
             CheckImageFile(check, file, line, kFlareImage, "lens flare image of the scene's lights");
             break;
         }
+    NoteTranslucentMaterials(check, file, line, scene, scenePath, sceneText);
     return facts;
 }
 
@@ -109,7 +171,7 @@ SceneFacts CheckSceneContents(ProductionCheck& check, const std::string& file, i
 SceneFacts CheckAseScene(ProductionCheck& check, const std::string& file, int line, const std::string& name)
 {
     std::string path;
-    if (!ResolveDataFile(check, file, line, name, "ASE scene", &path))
+    if (!ResolveSceneFile(check, file, line, name, "ASE scene", &path))
         return SceneFacts();
     Scene* scene = ReadAseScene(name.c_str());
     if (!scene->ObjectCount() && !scene->CameraCount() && !scene->LightCount() && !scene->MaterialCount())
@@ -125,7 +187,7 @@ SceneFacts CheckAseScene(ProductionCheck& check, const std::string& file, int li
 SceneFacts CheckBinScene(ProductionCheck& check, const std::string& file, int line, const std::string& name)
 {
     std::string path;
-    if (!ResolveDataFile(check, file, line, name, "BIN scene", &path))
+    if (!ResolveSceneFile(check, file, line, name, "BIN scene", &path))
         return SceneFacts();
     BinSceneFile reader;
     Scene* scene = new Scene();

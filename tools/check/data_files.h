@@ -11,6 +11,9 @@
 bool ResolveDataFile(ProductionCheck& check, const std::string& file, int line, const std::string& name,
                      const char* what, std::string* path);
 
+// The line of an ASE text that names `quotedName` in double quotes, or 0.
+int LineNaming(const std::string& text, const std::string& quotedName);
+
 // An image the player decodes (layers, the loading screen, textures).
 void CheckImageFile(ProductionCheck& check, const std::string& file, int line, const std::string& name,
                     const char* what);

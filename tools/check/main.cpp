@@ -12,26 +12,35 @@
 #include <vector>
 
 static const char* const kUsage =
-    "usage: tesmar-check [-C DIR] [--json] [PRODUCTION]\n"
+    "usage: tesmar-check [-C DIR] [--json] [--list] [PRODUCTION]\n"
     "Reads preconfig.txt and the event script of a production (the folder\n"
     "PRODUCTION, by default the working directory) the way the player does and\n"
-    "reports, one per line as FILE:LINE: MESSAGE [KIND], every line the player\n"
-    "would ignore or misread, every data file that is not found, every name no\n"
-    "earlier line loads and every event that can never fire, then a summary of\n"
-    "what loads. Line 0 stands for the file as a whole.\n"
+    "reports, one per line as FILE:LINE: SEVERITY: MESSAGE [KIND], every line\n"
+    "the player would ignore or misread, every data file that is not found,\n"
+    "every name no earlier line loads and every event that can never fire,\n"
+    "then a summary of what loads. Line 0 stands for the file as a whole. An\n"
+    "error stops the player, a warning is a line it ignores or misreads or an\n"
+    "event that cannot fire, a note a valid line that probably does not do what\n"
+    "was meant.\n"
     "  -C DIR     change to DIR first\n"
     "  --json     print the findings as a JSON array of objects with file, line,\n"
-    "             kind and message (the summary goes to stderr)\n"
+    "             kind, severity and message (the summary goes to stderr)\n"
+    "  --list     print what the production loads instead: every data file\n"
+    "             the player reads, the scenes with their objects, cameras and\n"
+    "             lights numbered as the events number them, the layers, the\n"
+    "             particle systems, the buffers, the music and the events\n"
+    "             (with --json as one JSON object)\n"
     "  -h, --help this help\n"
-    "Exit status: 0 clean, 1 findings, 2 a bad command line.\n";
+    "Exit status: 0 without errors and warnings (notes alone give 0), 1 with\n"
+    "them, 2 a bad command line; with --list 0 once preconfig.txt is read, else 1.\n";
 
 int main(int argc, char** argv)
 {
     StartTool("tesmar-check");
     CommonOptions common;
-    bool json = false;
+    bool json = false, list = false;
     std::vector<std::string> words;
-    int status = ParseToolCommandLine(argc, argv, {{"--json", &json}}, kUsage, &common, &words);
+    int status = ParseToolCommandLine(argc, argv, {{"--json", &json}, {"--list", &list}}, kUsage, &common, &words);
     if (status >= 0)
         return status;
     if (words.size() > 1)
@@ -50,16 +59,23 @@ int main(int argc, char** argv)
 
     CheckConfiguration(check);
     CheckEventScript(check);
+    CheckIntent(check);
 
+    if (list) {
+        if (!check.configRead) {
+            fputs(FindingsText(check.findings).c_str(), stderr);
+            return TOOL_EXIT_FAILED;
+        }
+        fputs((json ? ListJson(check) : ListText(check)).c_str(), stdout);
+        return TOOL_EXIT_OK;
+    }
     std::string summary = SummaryText(check);
-    std::string verdict = check.findings.empty() ? "clean\n"
-                                                 : std::to_string(check.findings.size()) +
-                                                       (check.findings.size() == 1 ? " finding\n" : " findings\n");
+    std::string verdict = VerdictText(check.findings);
     if (json) {
         fputs(FindingsJson(check.findings).c_str(), stdout);
         fputs((summary + verdict).c_str(), stderr);
     } else {
         fputs((FindingsText(check.findings) + summary + verdict).c_str(), stdout);
     }
-    return check.findings.empty() ? TOOL_EXIT_OK : TOOL_EXIT_FAILED;
+    return FindingsStatus(check.findings) == 0 ? TOOL_EXIT_OK : TOOL_EXIT_FAILED;
 }

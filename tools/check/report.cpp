@@ -26,11 +26,18 @@ const char* const kFindingTooMany = "too-many";
 
 void ProductionCheck::Add(const std::string& file, int line, const char* kind, const std::string& message)
 {
+    Add(file, line, kind, message, SeverityOfKind(kind));
+}
+
+void ProductionCheck::Add(const std::string& file, int line, const char* kind, const std::string& message,
+                          Severity severity)
+{
     Finding f;
     f.file = file;
     f.line = line;
     f.kind = kind;
-    f.message = message;
+    f.message = ExplainTabs(message);
+    f.severity = severity;
     findings.push_back(f);
 }
 
@@ -46,7 +53,8 @@ std::string FindingsText(const std::vector<Finding>& findings)
 {
     std::string text;
     for (const Finding& f : findings)
-        text += f.file + ":" + std::to_string(f.line) + ": " + f.message + " [" + f.kind + "]\n";
+        text += f.file + ":" + std::to_string(f.line) + ": " + SeverityWord(f.severity) + ": " + f.message + " [" +
+                f.kind + "]\n";
     return text;
 }
 
@@ -64,6 +72,8 @@ size_t Utf8Length(const std::string& s, size_t i)
             return 0;
     return n;
 }
+
+}  // namespace
 
 // A JSON string. Data files are Latin-1 as often as UTF-8: valid UTF-8
 // passes as it is, any other byte is taken as the Latin-1 letter.
@@ -96,6 +106,8 @@ std::string JsonString(const std::string& s)
     return out + "\"";
 }
 
+namespace {
+
 std::string Number(const char* format, double v)
 {
     char text[64];
@@ -112,7 +124,9 @@ std::string FindingsJson(const std::vector<Finding>& findings)
         const Finding& f = findings[i];
         json += i ? ",\n " : "\n ";
         json += "{\"file\": " + JsonString(f.file) + ", \"line\": " + std::to_string(f.line) +
-                ", \"kind\": " + JsonString(f.kind) + ", \"message\": " + JsonString(f.message) + "}";
+                ", \"kind\": " + JsonString(f.kind) +
+                ", \"severity\": " + JsonString(SeverityWord(f.severity)) + ", \"message\": " +
+                JsonString(f.message) + "}";
     }
     return json + (findings.empty() ? "]\n" : "\n]\n");
 }
@@ -132,8 +146,8 @@ std::string SummaryText(const ProductionCheck& check)
     }
     s += "scenes: " + std::to_string(check.scenes.size());
     if (!check.scenes.empty())
-        s += " (" + std::to_string(objects) + " objects, " + std::to_string(vertices) + " vertices, " +
-             std::to_string(faces) + " faces, " + std::to_string(cameras) + " cameras)";
+        s += " (" + Counted(objects, "object", "objects") + ", " + Counted(vertices, "vertex", "vertices") + ", " +
+             Counted(faces, "face", "faces") + ", " + Counted(cameras, "camera", "cameras") + ")";
     // The blur pass's buffer and layer come after the last line.
     s += "\nlayers: " + std::to_string(check.layers.empty() ? 0 : check.layers.size() - 1) +
          ", particle systems: " + std::to_string(check.particleSystems.size()) +

@@ -115,6 +115,7 @@ struct Event {
     ScriptEvent e;
     int line = 0;
     bool reported = false;  // a piece of a long line, already reported
+    bool fires = false;     // comes due before the demo ends
 };
 
 struct ScriptChecker {
@@ -148,14 +149,22 @@ void ScriptChecker::CheckEvent(const std::string& text, const ScriptEvent& e)
     if (tokens.empty())
         return;  // a blank line: an event without fields, which fires nothing
     if (!e.Has(EVENT_HAS_TIME)) {
-        Add(kFindingNumber, "the time " + Quote(tokens[0]) + " is not a number: the event never fires");
+        if (tokens[0].rfind("\xEF\xBB\xBF", 0) == 0)
+            Add(kFindingNumber, "the file starts with a UTF-8 byte-order mark, which the player reads as part of the "
+                                "time " + Quote(tokens[0].substr(3)) + ": the event never fires (save the file "
+                                "without the mark)");
+        else if (tokens[0][0] == '#' || tokens[0].rfind("//", 0) == 0)
+            Add(kFindingNumber, "the event script has no comments: the line is read as an event whose time " +
+                                    Quote(tokens[0]) + " is not a number, so it never fires (remove the line)");
+        else
+            Add(kFindingNumber, "the time " + Quote(tokens[0]) + " is not a number: the event never fires");
         return;
     }
     if (!WholeToken(tokens[0]))
         Add(kFindingNumber, "the time " + Quote(tokens[0]) + " is read as " + Number(e.time));
     if (tokens.size() < 4) {
-        static const char* const kMissing[] = {"", "a target kind, a name and an FX keyword",
-                                               "a name and an FX keyword", "an FX keyword"};
+        static const char* const kMissing[] = {"", "target kind, name or FX keyword", "name or FX keyword",
+                                               "FX keyword"};
         Add(kFindingMissingArgument, std::string("the event has no ") + kMissing[tokens.size()] + ": it does nothing");
         return;
     }
@@ -236,7 +245,10 @@ void ScriptChecker::CheckTarget(const ScriptEvent& e, const FxRule& rule)
     bool fits = rule.params > 0 && TruncateParam(p[0], &index);
     switch (e.fxCode) {
     case FX_CHANGE_CAM:
-        if (!fits || index < 0 || uint32_t(index) >= s.cameras)
+        if (s.cameras == 0)
+            Add(kFindingOutOfRange, "the scene has no cameras: it is always drawn from the default view, so the "
+                                    "event changes nothing");
+        else if (!fits || index < 0 || uint32_t(index) >= s.cameras)
             Add(kFindingOutOfRange, "camera " + std::to_string(index) + " of a scene with " + std::to_string(s.cameras) +
                                         " camera" + (s.cameras == 1 ? "" : "s") + ": it selects camera 0");
         break;
@@ -276,6 +288,7 @@ void ScriptChecker::CheckReachable()
     const float musicEnd = float(check.musicSeconds);
     for (Event* ev : order) {
         line = ev->line;
+        ev->fires = !stop && !(check.musicSeconds >= 0.0 && !(ev->e.time < musicEnd));
         if (stop && !ev->reported) {
             Add(kFindingNeverFires, "comes after the FX_STOP for DEMO at line " + std::to_string(stop->line) + " (" +
                                         Seconds(stop->e.time) + "): the demo has ended by then");
@@ -353,6 +366,8 @@ void CheckEventScript(ProductionCheck& check)
     }
     fclose(f);
     checker.CheckReachable();
+    for (const Event& ev : checker.events)
+        check.events.push_back({ev.e, ev.line, ev.fires});
     // The script's findings in line order.
     std::stable_sort(check.findings.begin() + long(scriptStart), check.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });

@@ -1,6 +1,7 @@
 #include "support/tool_support.h"
 
 #include "platform/message_box.h"
+#include "platform/text_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -96,6 +97,21 @@ bool EnterDirectory(const CommonOptions& options)
         return false;
     }
     return true;
+}
+
+std::string ProductionFolder(const std::string& directory)
+{
+    return directory.empty() ? std::string("the working directory") : "\"" + directory + "\" (-C)";
+}
+
+bool FindConfiguration(const std::string& directory)
+{
+    if (FILE* f = OpenTextFile("preconfig.txt")) {
+        fclose(f);
+        return true;
+    }
+    ToolError("cannot open the configuration \"preconfig.txt\" in " + ProductionFolder(directory));
+    return false;
 }
 
 std::string FileLine(const std::string& file, int line, const std::string& text)

@@ -45,5 +45,15 @@ int ParseToolCommandLine(int argc, char** argv, std::initializer_list<Flag> flag
 // Enters -C's folder (if one was given); false with a message when it cannot.
 bool EnterDirectory(const CommonOptions& options);
 
+// Where the tool runs the production, for messages: "the working directory",
+// or the folder -C named ("DIR" (-C)).
+std::string ProductionFolder(const std::string& directory);
+
+// Whether the working directory holds a preconfig.txt the player can open;
+// false with a message naming the production's folder (`directory`: what
+// -C named, "" for none) when it does not. The player ends with
+// EXIT_CONFIG_ERROR then, and so do the tools that run it.
+bool FindConfiguration(const std::string& directory);
+
 // "a.txt:12: text" for messages about a place in a file.
 std::string FileLine(const std::string& file, int line, const std::string& text);
