@@ -14,24 +14,23 @@ Layer2D* CreateLayer(const Display& display, const char* fileName, int32_t kind,
     return layer;
 }
 
-void FireLayerEvent(Layer2D& layer, const ScriptEvent& e)
+bool FireLayerEvent(Layer2D& layer, const ScriptEvent& e)
 {
     switch (e.fxCode) {
     case FX_SHOW:
         layer.SetVisible(true);
-        break;
+        return true;
     case FX_HIDE:
         layer.SetVisible(false);
-        break;
+        return true;
     case FX_RESIZE:
-        if (e.HasParams(2))
-            layer.SetScale(e.params[0], e.params[1]);
-        break;
+        layer.SetScale(e.params[0], e.params[1]);
+        return true;
     case FX_RESET_ANIM:
         layer.ResetAnimations();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 

@@ -17,7 +17,7 @@ Layer2D* CreateLayer(const Display& display, const char* fileName, int32_t kind,
 
 // FX_SHOW, FX_HIDE, FX_RESIZE and FX_RESET_ANIM on one layer; other codes do
 // nothing.
-void FireLayerEvent(Layer2D& layer, const ScriptEvent& e);
+bool FireLayerEvent(Layer2D& layer, const ScriptEvent& e);  // false: nothing changed
 
 // The loading screen: the layer drawn once in the 2D projection, whatever its
 // visible flag, over what the window holds, and swapped onto the window.

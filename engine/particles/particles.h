@@ -9,7 +9,7 @@ class ParticleSystem;
 struct ScriptEvent;
 
 // FX_SHOW and FX_HIDE on one system; other codes do nothing.
-void FireParticleEvent(ParticleSystem& system, const ScriptEvent& e);
+bool FireParticleEvent(ParticleSystem& system, const ScriptEvent& e);  // false: nothing changed
 
 // Moves the active systems once, in registry order.
 void UpdateParticleSystems(ParticleSystem* const* systems, uint32_t count);

@@ -24,8 +24,10 @@ void SetUpLoadedScene(Scene& scene, Display* display, const char* name, SceneFor
 void PrepareSceneForWriting(Scene& scene);
 
 // FX_SHOW, FX_HIDE, FX_CHANGE_CAM, FX_ROLL_CAM, FX_ROTATE_OBJ,
-// FX_DINAMIC_OBJ and FX_PB_ACTIVE on one scene; other codes do nothing.
-void FireSceneEvent(Scene& scene, const ScriptEvent& e);
+// FX_DINAMIC_OBJ and FX_PB_ACTIVE on one scene, whose parameters the
+// dispatch has checked were read; other codes do nothing. False when the
+// event changed nothing (an object or camera the scene does not have).
+bool FireSceneEvent(Scene& scene, const ScriptEvent& e);
 
 // The scene clocks and spins of the visible scenes, in registry order.
 void UpdateScenes(Scene* const* scenes, uint32_t count);

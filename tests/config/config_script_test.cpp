@@ -2,6 +2,7 @@
 // scenes, the registry lookups and the lines that are refused.
 #include "audio/music.h"
 #include "config/config.h"
+#include "config/config_language.h"
 #include "core/demo.h"
 #include "platform/display.h"
 #include "scene/scene.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -124,6 +126,50 @@ TEST_F(ConfigScript, ClearRow)
     }
 }
 
+// One conversion per kind for every row: integers as atoi reads them,
+// refused only beyond int; numbers as atof reads them, refused unless finite
+// and within the float range, a value too small for a float taken as the
+// nearest one.
+TEST(ConfigConversions, IntegersAndNumbers)
+{
+    const struct {
+        const char* text;
+        bool taken;
+        int value;
+    } integers[] = {
+        {"640", true, 640},   {"1e3", true, 1},     {"12x", true, 12},   {"abc", true, 0},
+        {"", true, 0},        {"-7.9", true, -7},   {" \t42", true, 42}, {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},     {"2147483648", false, 0},
+        {"-2147483649", false, 0},                  {"99999999999999999999", false, 0},
+    };
+    for (const auto& c : integers) {
+        int v = -99;
+        EXPECT_EQ(ConvertInteger(c.text, &v), c.taken) << c.text;
+        if (c.taken)
+            EXPECT_EQ(v, c.value) << c.text;
+        else
+            EXPECT_EQ(v, -99) << c.text;
+    }
+    const struct {
+        const char* text;
+        bool taken;
+        float value;
+    } numbers[] = {
+        {"0.5", true, 0.5f},        {"1e2x", true, 100.0f},   {"abc", true, 0.0f},    {"", true, 0.0f},
+        {"3.4e38", true, 3.4e38f},  {"-3.4e38", true, -3.4e38f}, {"1e-50", true, 0.0f}, {"1e-40", true, 1e-40f},
+        {"3.5e38", false, 0},       {"1e39", false, 0},       {"-1e39", false, 0},    {"nan", false, 0},
+        {"inf", false, 0},          {"-inf", false, 0},       {"1e999", false, 0},
+    };
+    for (const auto& c : numbers) {
+        float v = -99.0f;
+        EXPECT_EQ(ConvertNumber(c.text, &v), c.taken) << c.text;
+        EXPECT_EQ(v, c.taken ? c.value : -99.0f) << c.text;
+    }
+    float negativeZero = 1.0f;
+    ASSERT_TRUE(ConvertNumber("-1e-60", &negativeZero));
+    EXPECT_TRUE(negativeZero == 0.0f && std::signbit(negativeZero));
+}
+
 TEST_F(ConfigScript, PbufferRowStoresWhatTheLookupFinds)
 {
     Scene* scene = AddScene("intro");
@@ -149,6 +195,9 @@ TEST_F(ConfigScript, LinesThatChangeNothing)
         "PON ESCENA intro CLEAR NO\n",
         "SET ESCENA intro FOG 1 2 3 4 5 6 7 8 9\n",  // 11 arguments: refused
         "SET ESCENA intro FOG",  // reached without a terminator: "FO" is no attribute
+        "SET ESCENA intro FOG 1e39 nan 0.5 0.02 0.02 0.08\n",  // numbers that are no float: refused
+        "SET ESCENA intro FOG 1 2 3 4 5 3.5e38\n",
+        "SET ESCENA intro FOG 1 2 3 4 -inf 6\n",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);

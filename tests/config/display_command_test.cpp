@@ -151,6 +151,16 @@ TEST(DisplayCommand, StateAfterDisplayAndASecondDisplay)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], w);
     EXPECT_EQ(viewport[3], h);
+    // atoi's reading: "1e3" is 1; only a number beyond int is refused, and
+    // the window stays as it was.
+    RunLine(*demo, "LOAD DISPLAY 1e3 60 32 NO\n");
+    EXPECT_EQ(display->Width(), 1u);
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 1);
+    ::testing::internal::CaptureStderr();
+    RunLine(*demo, "LOAD DISPLAY 4294967297 60 32 NO\n");
+    std::string refused = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, "preconfig.txt:0: not a whole number in the int range, line ignored: 4294967297\n");
+    EXPECT_EQ(display->Width(), 1u);
     RunLine(*demo, "LOAD DISPLAY 200 100 32 NO\n");
 
     // Once resources are loaded into the window's context, a new video mode

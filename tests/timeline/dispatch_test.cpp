@@ -252,7 +252,8 @@ TEST_F(DispatchTest, FxChangeCamTruncatesAndFallsBackToCameraZero)
         const char* param;
         uint32_t camera;
     } cases[] = {
-        {"1.9", 1}, {"2.99", 2}, {"-1", 0}, {"3", 0}, {"-0.5", 0}, {"1e20", 0}, {"inf", 0}, {"0", 0},
+        {"1.9", 1}, {"2.99", 2}, {"-1", 0}, {"3", 0}, {"-0.5", 0}, {"1e20", 0}, {"0", 0},
+        {"inf", 2},  // not kept: nothing changes
     };
     for (auto& c : cases) {
         s->currentCamera = 2;
