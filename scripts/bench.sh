@@ -39,6 +39,11 @@ data_bytes=$(du -sb sample/data | cut -f1)
 run "$bin/bench/bench_process" fps "capture: drawing alone / capturing, frames per second" \
     "sample, 1171 frames, 800x600" 3 sample \
     "$capture --out $work/all" "$capture --from 19.45 --out $work/none"
+# The same beside a busy loop on every core at normal priority: the encoders
+# take their share of a machine full of other work.
+run "$bin/bench/bench_process" fps-busy "capture, busy machine: drawing alone / capturing, frames per second" \
+    "sample to 5 s, 301 frames, 800x600, a busy loop per core" 3 sample \
+    "$capture --to 5 --out $work/busy-all" "$capture --from 4.99 --to 5 --out $work/busy-none"
 run "$bin/bench/bench_process" wall "start-up to the first frame: sample / empty GL window" \
     "whole processes, exit included" 5 sample \
     "$capture --frame 0 --out $work/first" "$bin/bench/bench_empty_window"

@@ -98,6 +98,15 @@ const char* const kDeviceCaption = "No se pudo inicializar el sistema de sonido.
 const char* const kLoadCaption = "No se pudo cargar el fichero de musica.";
 const char* const kErrorText = "ERROR!";
 
+// The box's text is only "ERROR!": the stderr line before it says why, and
+// what comes of it.
+void ReportNoDevice(const char* why)
+{
+    fprintf(stderr, "tesmar: music: no sound device could be opened (%s); the production plays without sound "
+                    "(SDL_AUDIODRIVER=dummy plays without a sound device and shows no box)\n", why);
+    ShowMessageBox(kDeviceCaption, kErrorText);
+}
+
 // Everything below that touches the guarded fields runs with device.lock held.
 
 double StreamNow(const MusicStream& s) { return s.deviceless ? TimeSourceSeconds() : DeviceSeconds(); }
@@ -402,8 +411,7 @@ bool Music::Init(uintptr_t windowHandle)
         return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        fprintf(stderr, "tesmar: music: %s\n", SDL_GetError());
-        ShowMessageBox(kDeviceCaption, kErrorText);
+        ReportNoDevice(SDL_GetError());
         return false;
     }
     SDL_AudioSpec want = {};
@@ -414,9 +422,9 @@ bool Music::Init(uintptr_t windowHandle)
     want.callback = FillDevice;
     // No "obtained" spec: SDL converts to the device's own format itself.
     if (SDL_OpenAudio(&want, nullptr) != 0) {
-        fprintf(stderr, "tesmar: music: %s\n", SDL_GetError());
+        std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        ShowMessageBox(kDeviceCaption, kErrorText);
+        ReportNoDevice(why.c_str());
         return false;
     }
     device.owner = this;

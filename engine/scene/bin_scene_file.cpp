@@ -464,7 +464,7 @@ bool ReadWhole(const std::string& path, std::string* bytes)
 // Gathers one map image into BIN_IMAGES_DIR; returns the name the map gets
 // in the file: the gathered copy's, or its own when it was not gathered (so
 // that it still names its image). Every outcome gets its line in the copy log.
-std::string GatherImage(const char* outputName, const char* oldName, FILE* copyLog)
+std::string GatherImage(const char* outputName, const char* oldName, FILE* copyLog, uint32_t* failures)
 {
     auto logLine = [copyLog](const std::string& text) {
         if (copyLog)
@@ -476,6 +476,7 @@ std::string GatherImage(const char* outputName, const char* oldName, FILE* copyL
         fprintf(stderr, "tesmar: BIN scene \"%s\": the map image \"%s\" has no usable file name to gather; "
                         "the map keeps its name\n", outputName, oldName);
         logLine(std::string("Copiando ") + oldName + " ... ERROR: nombre de imagen no valido\n");
+        ++*failures;
         return oldName;
     }
     logLine(std::string("Copiando ") + oldName + " -> " + newName + " ...");
@@ -483,31 +484,45 @@ std::string GatherImage(const char* outputName, const char* oldName, FILE* copyL
 
     std::string source = ResolvePath(oldName);
     std::string destination = ResolvePath(newName.c_str());
+    auto refuse = [&](const std::string& why, const char* logText) {
+        fprintf(stderr, "tesmar: BIN scene \"%s\": %s; the map keeps its name\n", outputName, why.c_str());
+        logLine(logText);
+        ++*failures;
+        return std::string(oldName);
+    };
+    // The source first: a missing image is named as such, whatever the
+    // scenes folder holds.
+    FILE* in = OpenDataFile(oldName, "rb");
+    if (!in)
+        return refuse("the image \"" + std::string(oldName) + "\" cannot be read (" + strerror(errno) +
+                          "), so it is not copied",
+                      " ERROR: no se pudo copiar\n");
+    fclose(in);
     struct stat st;
     if (stat(destination.c_str(), &st) == 0) {
         // Already there: the same file, or a copy of it, is kept as it is;
         // another image of that name is never replaced.
+        // (Compared only when it is a file: a device could be read for ever.)
         std::string a, b;
-        if (SameFile(source, destination) || (ReadWhole(source, &a) && ReadWhole(destination, &b) && a == b)) {
+        if (SameFile(source, destination) ||
+            (S_ISREG(st.st_mode) && ReadWhole(source, &a) && ReadWhole(destination, &b) && a == b)) {
             logLine("OK\n");
             return newName;
         }
-        fprintf(stderr, "tesmar: BIN scene \"%s\": \"%s\" already holds another image; \"%s\" is not copied "
-                        "and the map keeps its name\n", outputName, destination.c_str(), oldName);
-        logLine(" ERROR: ya existe otra imagen con ese nombre\n");
-        return oldName;
+        return refuse("\"" + destination + "\" already holds another image, so \"" + oldName + "\" is not copied",
+                      " ERROR: ya existe otra imagen con ese nombre\n");
     }
-    if (!BinSceneFile::CopyTexture(oldName, newName.c_str(), true)) {
-        fprintf(stderr, "tesmar: BIN scene \"%s\": cannot copy \"%s\" to \"%s\"; the map keeps its name\n", outputName,
-                oldName, destination.c_str());
-        logLine(" ERROR: no se pudo copiar\n");
-        return oldName;
-    }
+    int error = 0;
+    if (!BinSceneFile::CopyTexture(oldName, newName.c_str(), true, &error))
+        return refuse("cannot copy \"" + std::string(oldName) + "\" to \"" + destination + "\" (" +
+                          strerror(error ? error : EIO) + ")",
+                      " ERROR: no se pudo copiar\n");
     logLine("OK\n");
     return newName;
 }
 
-void WriteScene(RecordWriter& w, const Scene& scene, bool copyTextures, const char* outputName, FILE* copyLog)
+void WriteScene(RecordWriter& w, const Scene& scene, bool copyTextures, const char* outputName, FILE* copyLog,
+                uint32_t* failures)
 {
     LogFormat("%s - Escribiendo cabecera de escena.\n", PREFIX);
     w.Put(BIN_HEADER_SIZE, scene.info, [](Encoder& e, SceneInfo& h) { HeaderFields(e, h); });
@@ -518,12 +533,12 @@ void WriteScene(RecordWriter& w, const Scene& scene, bool copyTextures, const ch
     for (uint32_t i = 0; i < materials; ++i) {
         LogFormat("%s - Escribiendo material [ %d ]\n", PREFIX, int(i));
         MaterialInfo info = scene.materials[i].info;
-        info.textureCount = std::min(info.textureCount, 2u);  // what a material holds
+        info.textureCount = std::min(info.textureCount, 2u);  // as CountMapImages counts
         w.Put(BIN_MATERIAL_INFO_SIZE, info, [](Encoder& e, MaterialInfo& m) { MaterialInfoFields(e, m); });
         for (uint32_t j = 0; j < info.textureCount; ++j) {
             Texture map = scene.materials[i].maps[j];
             if (copyTextures) {
-                std::string name = GatherImage(outputName, map.fileName, copyLog);
+                std::string name = GatherImage(outputName, map.fileName, copyLog, failures);
                 CopyName(map.fileName, name.c_str());
             }
             LogFormat("%s - Escribiendo material [ %d ] - Textura [ %d ] [ %s ]\n", PREFIX, int(i), int(j), map.fileName);
@@ -586,6 +601,14 @@ void WriteScene(RecordWriter& w, const Scene& scene, bool copyTextures, const ch
 
 }  // namespace
 
+uint32_t CountMapImages(const Scene& scene)
+{
+    uint32_t maps = 0;
+    for (uint32_t i = 0; scene.materials && i < scene.materialCount; ++i)
+        maps += std::min(scene.materials[i].info.textureCount, 2u);  // what a material holds
+    return maps;
+}
+
 BinReadResult BinSceneFile::Read(const char* fileName, Scene* scene)
 {
     LogFormat("%s - Abriendo fichero BINARIO [ %s ] para lectura.\n", PREFIX, fileName);
@@ -613,7 +636,9 @@ bool BinSceneFile::Write(const char* fileName, const Scene& scene)
 {
     std::string target = ResolvePath(fileName);
     FILE* copyLog = nullptr;
-    if (copyTextures) {
+    copyFailures = 0;
+    // A scene without images gathers nothing and gets no log.
+    if (copyTextures && CountMapImages(scene) > 0) {
         std::string logName = target + ".TXT";
         copyLog = fopen(logName.c_str(), "w");
         if (!copyLog)
@@ -628,7 +653,7 @@ bool BinSceneFile::Write(const char* fileName, const Scene& scene)
         std::vector<char> buffer(1 << 16);
         setvbuf(file, buffer.data(), _IOFBF, buffer.size());
         RecordWriter writer(file);
-        WriteScene(writer, scene, copyTextures != 0, fileName, copyLog);
+        WriteScene(writer, scene, copyTextures != 0, fileName, copyLog, &copyFailures);
         error = writer.error;
         if (error == 0 && !replacement.Commit())
             error = replacement.Error();
@@ -645,16 +670,22 @@ bool BinSceneFile::Write(const char* fileName, const Scene& scene)
     return true;
 }
 
-bool BinSceneFile::CopyTexture(const char* source, const char* destination, bool binary)
+bool BinSceneFile::CopyTexture(const char* source, const char* destination, bool binary, int* error)
 {
+    int ignored = 0;
+    if (!error)
+        error = &ignored;
+    *error = 0;
     FILE* in = OpenDataFile(source, binary ? "rb" : "r");
     if (!in) {
+        *error = errno;
         LogLine("[ERROR] (normalizando...) Fichero origen no se pudo abrir.\n");
         return false;
     }
     // "x": an existing destination is never opened, so never truncated.
     FILE* out = OpenDataFile(destination, binary ? "wbx" : "wx");
     if (!out) {
+        *error = errno;
         LogLine("[ERROR] (normalizando...) Fichero destino no se pudo abrir.\n");
         fclose(in);
         return false;
@@ -664,9 +695,14 @@ bool BinSceneFile::CopyTexture(const char* source, const char* destination, bool
     size_t n;
     while (ok && (n = fread(block, 1, sizeof block, in)) > 0)
         ok = fwrite(block, 1, n, out) == n;
+    if (!ok || ferror(in))
+        *error = errno ? errno : EIO;
     ok = ok && !ferror(in);
     fclose(in);
-    ok = fclose(out) == 0 && ok;
+    if (fclose(out) != 0 && ok) {
+        *error = errno;
+        ok = false;
+    }
     if (!ok)
         remove(ResolvePath(destination).c_str());
     return ok;

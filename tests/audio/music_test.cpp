@@ -114,10 +114,15 @@ TEST_F(MusicTest, ADeviceThatCannotOpenShowsTheSecondBoxAndGivesNoStream)
     std::string wav = Tone("t.wav", 44100, 1, 0.5, 440);
     ScopedEnv broken("SDL_AUDIODRIVER", "no-such-driver");
     Music m;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(m.Init(0));
+    const std::string err = testing::internal::GetCapturedStderr();
     m.Load(wav.c_str());
     EXPECT_FALSE(m.HasStream());
     ExpectBoxes(boxes.Boxes(), {kDeviceBox});
+    // The box says only "ERROR!": the line before it gives the reason and the way out.
+    EXPECT_NE(err.find("tesmar: music: no sound device could be opened ("), std::string::npos) << err;
+    EXPECT_NE(err.find("plays without sound (SDL_AUDIODRIVER=dummy"), std::string::npos) << err;
 }
 
 TEST_F(MusicTest, TheOneDeviceHeldByAnotherMusicShowsTheSecondBox)
