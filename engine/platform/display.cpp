@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include "platform/texture.h"
+
 #include "platform/gl_driver_pin.h"
 
 #include "platform/display_loss.h"
@@ -69,6 +71,7 @@ void Display::Open(uint32_t w, uint32_t h, uint32_t bpp, bool fs)
     WatchForLostDisplay();
     // SDL_Quit would unload the GL driver; leak checkers at exit must still see its globals.
     KeepGLDriverLoaded();
+    ForgetLoadedTextures();  // a new context holds none of the textures made before
     // A size of 0 asks SDL for the desktop's size: keep the size it gave, or
     // the viewport and projections would cover nothing.
     if (width == 0 || height == 0) {

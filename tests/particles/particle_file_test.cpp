@@ -268,7 +268,7 @@ TEST_F(ParticleFile, ConfigurationLoadsNamesAndTiesSystems)
     EXPECT_NE(b->particles[0].position[1], 99);
     EXPECT_NE(a->textures[0], 0u);
     EXPECT_NE(b->textures[0], 0u);
-    EXPECT_NE(a->textures[0], b->textures[0]);
+    EXPECT_EQ(a->textures[0], b->textures[0]);  // one file, one texture
 
     run("SET PARTICULAS humo2 ESCENA intro\n");
     EXPECT_EQ(b->scene, scene);

@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -487,10 +488,64 @@ TEST(Texture, RecordLoadsOnceAndBindsOnlyWhenLoaded)
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTextureARB(GL_TEXTURE0_ARB);
 
+    // Both records show the one texture of the file; it goes with its last use.
+    EXPECT_EQ(env.glName, loadedName);
     t.Release();
-    EXPECT_FALSE(glIsTexture(loadedName));
+    EXPECT_TRUE(glIsTexture(loadedName));
     EXPECT_EQ(t.glName, 0u);
     EXPECT_EQ(t.loaded, 1);
     env.Release();
+    EXPECT_FALSE(glIsTexture(loadedName));
+    EXPECT_EQ(env.glName, 0u);
     glDeleteTextures(1, &other);
+}
+
+TEST(TextureLoader, DecodedPixelsHaveABoundPerImageAndInAll)
+{
+    TestDisplay();
+    TempDir dir("tex");
+    const unsigned side = 4096;  // TEXTURE_MAX_IMAGE_PIXELS is side x side
+    ASSERT_EQ(uint64_t(side) * side, TEXTURE_MAX_IMAGE_PIXELS);
+    // One colour each: the files are small, the images are not.
+    const std::string tooLarge = Save(TrueColour(side + 1, side, 24, {0, 0, 9}, {0, 0, 9}, 0, 0), dir.File("wide.png"));
+    TextureLoader loader;
+    {
+        testing::internal::CaptureStderr();
+        LogRecorder log;
+        const uint64_t before = DecodedTexturePixels();
+        GLuint probe = ProbeName();
+        EXPECT_EQ(loader.LoadTexture(tooLarge.c_str(), 0), 0u);
+        EXPECT_EQ(ProbeName(), probe + 1) << "no texture name taken";
+        EXPECT_EQ(DecodedTexturePixels(), before) << "refused before decoding";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "tesmar: image \"" + tooLarge + "\": 4097 x 4096 pixels, more than the 16777216 an image may have: "
+                  "not loaded\n");
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0], "-> [IMAGE LOADER] Error cargando la textura [ " + tooLarge + " ].\n");
+        glDeleteTextures(1, &probe);
+    }
+    // Images of the largest size, each released once loaded, until the next
+    // would take the production past its pixels in all.
+    const uint64_t room = TEXTURE_MAX_TOTAL_PIXELS - DecodedTexturePixels();
+    const int fit = int(room / TEXTURE_MAX_IMAGE_PIXELS);
+    ASSERT_GE(fit, 1);
+    for (int i = 0; i <= fit; ++i) {
+        SCOPED_TRACE(i);
+        const std::string path =
+            Save(TrueColour(side, side, 24, {0, 0, 9}, {0, 0, 9}, 0, 0), dir.File("big" + std::to_string(i) + ".png"));
+        testing::internal::CaptureStderr();
+        Texture t;
+        t.SetFileAndLoad(path.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (i < fit) {
+            EXPECT_NE(t.glName, 0u);
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(t.glName, 0u);
+            EXPECT_EQ(err, "tesmar: image \"" + path + "\": 4096 x 4096 pixels would take the images decoded "
+                                  "past 67108864 pixels in all: not loaded\n");
+        }
+        t.Release();
+        std::remove(path.c_str());
+    }
 }
