@@ -201,7 +201,7 @@ GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixe
         return 0;  // images the converter cannot handle (float or 16-bit grey, ...) fail like a bad file
     image = ScaleToPowerOfTwo(image);
 
-    const std::vector<BYTE> pixels = PackedRows(image);
+    const std::vector<BYTE> rows = PackedRows(image);
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -215,7 +215,7 @@ GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixe
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     GLint failed = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, GLint(FreeImage_GetWidth(image)),
-                                     GLint(FreeImage_GetHeight(image)), kPixelOrder, GL_UNSIGNED_BYTE, pixels.data());
+                                     GLint(FreeImage_GetHeight(image)), kPixelOrder, GL_UNSIGNED_BYTE, rows.data());
     glPopClientAttrib();
     FreeImage_Unload(image);
     if (failed) {
