@@ -6,7 +6,7 @@
 // state put back, and dispatched frame by frame on the frame clock: the
 // events fire on their targets, the visible scenes and active particle
 // systems update, and each frame makes the state changes its drawing would
-// (AdvanceFrame), until FX_STOP or the last frame.
+// (an undrawn frame), until FX_STOP or the last frame.
 #include "audio/music.h"
 #include "config/config.h"
 #include "core/demo.h"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint32_t n = 0; n < FRAMES; ++n) {
         FrameClockSetFrame(n);
         demo->music->SetPosition(double(n) / double(FRAMES_PER_SECOND));
-        demo->AdvanceFrame();
+        demo->ComposeFrame(FrameMode::Undrawn);
         if (DispatchEvents(*demo) == -1)
             break;
     }

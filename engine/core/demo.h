@@ -32,6 +32,9 @@ inline constexpr const char* BLUR_LAYER_NAME = "LPBUFFER";
 // with thirteen 1024 x 1024 buffers.
 enum : uint64_t { MAX_TARGET_PIXELS = uint64_t(4096) * 4096 };
 
+// How ComposeFrame composes a frame.
+enum class FrameMode { Drawn, BlurOnly, Undrawn };
+
 // The last off-screen buffer and the last layer are the blur pass's.
 using SceneRegistry = Registry<Scene, MAX_SCENES>;
 using PBufferRegistry = Registry<PBuffer, MAX_PBUFFERS, 1>;
@@ -105,21 +108,19 @@ public:
     const char* RefusedPixels(int64_t width, int64_t height, bool display) const;
     void CreateBlurBuffer();
 
-    // Frame composition.
+    // Frame composition: DrawFrame is ComposeFrame drawn onto the window.
     void DrawFrame();
-    // What DrawFrame changes in the production (scenes, display, layers, the
-    // blur layer), without drawing: a frame replayed unseen. The pictures the
-    // blur pass keeps are not made.
-    void AdvanceFrame();
-    // Whether the next DrawFrame makes a blurred picture.
+    // Whether the next frame makes a blurred picture.
     bool BlurPassActive();
-    // A frame replayed for the blur's picture alone: drawn into the blur
-    // buffer as DrawFrame draws it, nothing onto the window (AdvanceFrame
-    // when the blur is off).
-    void DrawBlurPicture();
-
-    // DrawFrame, or with `toWindow` false DrawBlurPicture's blurred frame.
-    void ComposeFrame(bool toWindow);
+    // One frame in `mode`. Every mode changes the production (scenes,
+    // display, layers, the blur layer) alike; Drawn draws it all onto the
+    // target, BlurOnly only what the blur buffer receives (the blur's picture
+    // for the next blurred frame; nothing when the blur is off), Undrawn
+    // nothing. `target`: an off-screen frame of any size to draw into instead
+    // of the window, whose context shares the window's textures and has the
+    // state its maker gives it; it is current when the call returns. The
+    // window's projections are drawn onto it as they are, scaled to its size.
+    void ComposeFrame(FrameMode mode, const PBuffer* target = nullptr);
 
     // Scene loading; both return the new scene count.
     uint32_t LoadAseScene(const char* fileName, const char* sceneName);

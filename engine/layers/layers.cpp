@@ -61,21 +61,13 @@ static void ForEachInPass(Layer2D* const* layers, uint32_t count, LayerPass pass
     }
 }
 
-void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass)
+void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass, PassMode mode)
 {
-    ForEachInPass(layers, count, pass, [](Layer2D& layer) {
+    ForEachInPass(layers, count, pass, [mode](Layer2D& layer) {
         if (layer.IsAnimated())
-            layer.DrawAnimated();
-        else
+            layer.DrawAnimated(mode);
+        else if (Draws(mode))
             layer.Draw();
-    });
-}
-
-void AdvanceLayers(Layer2D* const* layers, uint32_t count, LayerPass pass)
-{
-    ForEachInPass(layers, count, pass, [](Layer2D& layer) {
-        if (layer.IsAnimated())
-            layer.Advance();
     });
 }
 

@@ -2,6 +2,8 @@
 // The layers' verbs for the hubs: creating a layer for the registry, the
 // LAYER events of the timeline, the loading screen, the layer passes of a
 // frame and the release at shutdown.
+#include "platform/pass_mode.h"
+
 #include <cstdint>
 
 class Display;
@@ -27,10 +29,9 @@ enum class LayerPass { Background, Main, Overlay };
 LayerPass PassOfAlphaFunc(int8_t alphaFunc);
 
 // The visible layers of one pass in registry order: DrawAnimated for an
-// animated layer, Draw otherwise. The caller sets the 2D projection.
-void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass);
-// What DrawLayers changes (the animation steps and the scroll), without drawing.
-void AdvanceLayers(Layer2D* const* layers, uint32_t count, LayerPass pass);
+// animated layer, Draw otherwise. The caller sets the 2D projection. Undrawn,
+// the animated layers take their steps and nothing reaches the GL.
+void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass, PassMode mode = PassMode::Drawn);
 
 // Destroys a layer (no GL texture is released); null is harmless.
 void DestroyLayer(Layer2D* layer);

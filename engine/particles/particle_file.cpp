@@ -28,11 +28,7 @@ void Report(const char* fileName, const char* format, ...)
 
 }  // namespace
 
-ParticleSystem::ParticleSystem()
-    : textures{}, textureFiles{}, textureCount(0), particles(nullptr), billboard(1), particleCount(0),
-      sizeParameter(0), radius(0), active(0), kind(0), scene(nullptr), name{}, blendMode(0)
-{
-}
+ParticleSystem::ParticleSystem() : ParticleSystemRecord() {}
 
 ParticleSystem::~ParticleSystem() { delete[] particles; }
 

@@ -22,18 +22,11 @@ void UpdateParticleSystems(ParticleSystem* const* systems, uint32_t count)
             systems[i]->Update();
 }
 
-void DrawParticleSystems(ParticleSystem* const* systems, uint32_t count)
+void DrawParticleSystems(ParticleSystem* const* systems, uint32_t count, PassMode mode)
 {
     for (uint32_t i = 0; i < count; ++i)
         if (systems[i] && systems[i]->active)
-            systems[i]->Draw();
-}
-
-void AdvanceParticleSystems(ParticleSystem* const* systems, uint32_t count)
-{
-    for (uint32_t i = 0; i < count; ++i)
-        if (systems[i] && systems[i]->active)
-            systems[i]->Advance();
+            systems[i]->Draw(mode);
 }
 
 void ReleaseParticleSystem(ParticleSystem* system)

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,21 @@ FIBITMAP* ScaleToPowerOfTwo(FIBITMAP* image)
         return image;  // the builder scales it then
     FreeImage_Unload(image);
     return scaled;
+}
+
+// The 24-bit image's rows without the decoder's padding to 4 bytes, bottom
+// row first. The mipmap builder hands the first level it computes to GL
+// tightly packed but under the caller's unpack alignment: with 4, that level
+// is read skewed, and past the end of the builder's buffer, when it is one or
+// two texels wide and more than one high (images at most 4 pixels wide).
+// Unpadded rows read at alignment 1 are right for the image and every level.
+std::vector<BYTE> PackedRows(FIBITMAP* image)
+{
+    const size_t width = FreeImage_GetWidth(image), height = FreeImage_GetHeight(image), row = width * 3;
+    std::vector<BYTE> pixels(row * height);
+    for (size_t y = 0; y < height; ++y)
+        std::memcpy(&pixels[y * row], FreeImage_GetScanLine(image, int(y)), row);
+    return pixels;
 }
 
 void SetSphereMapOnActiveUnit(GLuint name)
@@ -185,21 +201,21 @@ GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixe
         return 0;  // images the converter cannot handle (float or 16-bit grey, ...) fail like a bad file
     image = ScaleToPowerOfTwo(image);
 
+    const std::vector<BYTE> rows = PackedRows(image);
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    // Rows come bottom first (t = 0 is the image's bottom), each padded to
-    // 4 bytes: the unpack state is pinned to match and then restored.
+    // Rows come bottom first (t = 0 is the image's bottom), unpadded: the
+    // unpack state is pinned to match and then restored.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     GLint failed = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, GLint(FreeImage_GetWidth(image)),
-                                     GLint(FreeImage_GetHeight(image)), kPixelOrder, GL_UNSIGNED_BYTE,
-                                     FreeImage_GetBits(image));
+                                     GLint(FreeImage_GetHeight(image)), kPixelOrder, GL_UNSIGNED_BYTE, rows.data());
     glPopClientAttrib();
     FreeImage_Unload(image);
     if (failed) {

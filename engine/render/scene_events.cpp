@@ -85,18 +85,10 @@ static void ForEachVisible(Scene* const* scenes, uint32_t count, Visit visit)
             visit(*scenes[i]);
 }
 
-void AdvanceScenes(Scene* const* scenes, uint32_t count)
+void DrawScenes(Scene* const* scenes, uint32_t count, PassMode mode)
 {
-    ForEachVisible(scenes, count, [](Scene& scene) {
-        scene.Advance();
-        scene.AdvanceCamera();
-    });
-}
-
-void DrawScenes(Scene* const* scenes, uint32_t count)
-{
-    ForEachVisible(scenes, count, [](Scene& scene) {
-        scene.Draw();
-        scene.ApplyCamera();
+    ForEachVisible(scenes, count, [mode](Scene& scene) {
+        scene.Draw(mode);
+        scene.ApplyCamera(mode);
     });
 }

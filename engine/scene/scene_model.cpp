@@ -280,13 +280,7 @@ void GeomObject::SetName(const char* text) { CopyName(name, sizeof name, text); 
 
 // ---------------------------------------------------------------- Scene
 
-Scene::Scene()
-    : info(), display(nullptr), objects(nullptr), objectCount(0), objectsReady(0), materials(nullptr),
-      materialCount(0), materialsReady(0), cameras(nullptr), cameraCount(0), camerasReady(0), lights(nullptr),
-      lightCount(0), lightsReady(0), currentCamera(0), currentFrame(0), clearBackground(1), clockStarted(0),
-      clock(), visible(0), frameTimeMs(0), pbuffer(nullptr), pbufferActive(0), translucentStart(0), opaqueCount(0)
-{
-}
+Scene::Scene() : SceneRecord() {}
 
 Scene::~Scene()
 {
