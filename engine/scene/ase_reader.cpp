@@ -7,6 +7,9 @@
 #include "scene/scene_arrays.h"
 
 #include <cstdarg>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -186,22 +189,10 @@ uint32_t AseReader::TrackSlots(int32_t lastFrame)
     int64_t wanted = int64_t(lastFrame) + 1;
     if (wanted <= 0)
         return 0;
-    if (announcedTracks == 0) {
-        // Every camera or light allocates its track once, at one of these
-        // keys: their number bounds the tracks the scene can have.
-        for (std::string_view key : {"*CONTROL_POS_TRACK"sv, "*CAMERA_ANIMATION"sv}) {
-            const char* end = mapped.Data() + mapped.Size();
-            for (const char* p = mapped.Data(); p < end; p += key.size(), ++announcedTracks) {
-                p = static_cast<const char*>(memmem(p, size_t(end - p), key.data(), key.size()));
-                if (!p)
-                    break;
-            }
-        }
-        if (announcedTracks == 0)
-            announcedTracks = 1;
-    }
-    // Room is set aside for all those tracks at once, so that every track
-    // sized from the same last frame gets the same length, cut or not.
+    // Every camera or light allocates its track once, at one of the track
+    // keys CountNodes counted: room is set aside for all those tracks at
+    // once, so that every track sized from the same last frame gets the same
+    // length, cut or not.
     if (uint64_t(wanted) > trackFrames) {
         const size_t perFrame = announcedTracks * TRACK_RECORD_BYTES;
         uint64_t most = trackFrames + budget.Left() / perFrame;
@@ -274,34 +265,63 @@ void AseReader::Read(const char* fileName, Scene* scene)
     name = "";
 }
 
+namespace {
+
+// Where the next '*' followed by one of `second` is, from p on, or end.
+// Mesh lists put a '*' on every line, always before 'M': the section and
+// track keys are the few others.
+const char* FindStarBefore(const char* p, const char* end, const char second[3])
+{
+#if defined(__SSE2__)
+    const __m128i star = _mm_set1_epi8('*');
+    const __m128i c0 = _mm_set1_epi8(second[0]), c1 = _mm_set1_epi8(second[1]), c2 = _mm_set1_epi8(second[2]);
+    while (end - p >= 17) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        __m128i next = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, c0), _mm_cmpeq_epi8(w, c1)), _mm_cmpeq_epi8(w, c2));
+        unsigned hits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, star), next)));
+        if (hits)
+            return p + __builtin_ctz(hits);
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '*' && p + 1 < end && (p[1] == second[0] || p[1] == second[1] || p[1] == second[2]))
+            return p;
+    return end;
+}
+
+}  // namespace
+
 void AseReader::CountNodes(Scene* scene)
 {
-    // Tokens equal to a section key, found without cutting the text into
-    // tokens: the three keys end in "OBJECT", and 'J' is rare in ASE text, so
-    // the pass jumps from 'J' to 'J' and looks around each. A key counts when
-    // its '*' starts a token (a blank before it, or a run of non-blanks
-    // before it that is a whole number of maximal tokens, since longer runs
-    // are cut into pieces of MAX_TOKEN) and a blank or the end follows it.
+    // One pass over the text, from one '*' that can start a key to the next
+    // (see FindStarBefore). A section key counts when its '*' starts a token
+    // (a blank before it, or a run of non-blanks before it that is a whole
+    // number of maximal tokens, since longer runs are cut into pieces of
+    // MAX_TOKEN) and a blank or the end follows it. The track keys count
+    // wherever they occur, as a search of the text for them finds them.
     static const std::string_view keys[3] = {"*GEOMOBJECT"sv, "*CAMERAOBJECT"sv, "*LIGHTOBJECT"sv};
+    static const std::string_view trackKeys[2] = {"*CONTROL_POS_TRACK"sv, "*CAMERA_ANIMATION"sv};
+    static const char afterStar[3] = {'G', 'C', 'L'};
     uint32_t found[3] = {0, 0, 0};
+    size_t tracks = 0;
     const char* text = mapped.Data();
     const char* end = text + mapped.Size();
     const char* runFrom = text;     // a run of non-blanks known to start here...
     const char* runKnownTo = text;  // ...and to go on without a blank up to here
-    for (const char* p = text; p < end;) {
-        const char* j = static_cast<const char*>(memchr(p, 'J', size_t(end - p)));
-        if (!j)
-            break;
-        p = j + 1;
-        const char* tail = j - 2;  // where "OBJECT" would start
-        if (j - text < 2 || end - tail < 6 || memcmp(tail, "OBJECT", 6) != 0)
-            continue;
-        if (tail + 6 != end && !AseScanner::IsBlank(tail[6]))
-            continue;
+    for (const char* star = FindStarBefore(text, end, afterStar); star < end;
+         star = FindStarBefore(star + 1, end, afterStar)) {
+        size_t room = size_t(end - star);
+        for (std::string_view key : trackKeys)
+            if (room >= key.size() && memcmp(star, key.data(), key.size()) == 0)
+                ++tracks;
         for (int k = 0; k < 3; ++k) {
-            const char* star = tail + 6 - keys[k].size();
-            if (star < text || memcmp(star, keys[k].data(), keys[k].size() - 6) != 0)
+            size_t n = keys[k].size();
+            if (room < n || memcmp(star, keys[k].data(), n) != 0)
                 continue;
+            if (room != n && !AseScanner::IsBlank(star[n]))
+                break;
             if (star != text && !AseScanner::IsBlank(star[-1])) {
                 const char* q = star;
                 while (q > runKnownTo && !AseScanner::IsBlank(q[-1]))
@@ -310,11 +330,13 @@ void AseReader::CountNodes(Scene* scene)
                 runFrom = start;
                 runKnownTo = star;
                 if (size_t(star - start) % AseScanner::MAX_TOKEN != 0)
-                    continue;
+                    break;
             }
             ++found[k];
+            break;
         }
     }
+    announcedTracks = tracks == 0 ? 1 : tracks;
     scene->InitCameras(SectionCount(found[1], sizeof(Camera), "*CAMERAOBJECT"));
     scene->InitObjects(SectionCount(found[0], sizeof(GeomObject), "*GEOMOBJECT"));
     scene->InitLights(SectionCount(found[2], sizeof(Light), "*LIGHTOBJECT"));
