@@ -7,8 +7,8 @@
 #include "scene/scene_arrays.h"
 
 #include <cstdarg>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 #include <cstdio>
 #include <cstring>
@@ -267,28 +267,47 @@ void AseReader::Read(const char* fileName, Scene* scene)
 
 namespace {
 
-// Where the next '*' followed by one of `second` is, from p on, or end.
-// Mesh lists put a '*' on every line, always before 'M': the section and
-// track keys are the few others.
-const char* FindStarBefore(const char* p, const char* end, const char second[3])
+// Where the next '*' not followed by 'M' is, from p on, or end. Mesh lists
+// put one or more '*' on every line, always before 'M' (*MESH_...): the
+// section and track keys are among the few others. Byte by byte, and 64
+// bytes at a time where the processor has AVX2 (then as fast as memchr).
+const char* FindStarNotBeforeMByByte(const char* p, const char* end)
 {
-#if defined(__SSE2__)
-    const __m128i star = _mm_set1_epi8('*');
-    const __m128i c0 = _mm_set1_epi8(second[0]), c1 = _mm_set1_epi8(second[1]), c2 = _mm_set1_epi8(second[2]);
-    while (end - p >= 17) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        __m128i next = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, c0), _mm_cmpeq_epi8(w, c1)), _mm_cmpeq_epi8(w, c2));
-        unsigned hits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, star), next)));
-        if (hits)
-            return p + __builtin_ctz(hits);
-        p += 16;
-    }
-#endif
     for (; p < end; ++p)
-        if (*p == '*' && p + 1 < end && (p[1] == second[0] || p[1] == second[1] || p[1] == second[2]))
+        if (*p == '*' && (p + 1 == end || p[1] != 'M'))
             return p;
     return end;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ASE_HAVE_AVX2_SCAN 1
+__attribute__((target("avx2"))) const char* FindStarNotBeforeMAvx2(const char* p, const char* end)
+{
+    const __m256i star = _mm256_set1_epi8('*');
+    const __m256i m = _mm256_set1_epi8('M');
+    auto hits32 = [&](const char* q) __attribute__((target("avx2"))) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+        return uint32_t(_mm256_movemask_epi8(_mm256_andnot_si256(_mm256_cmpeq_epi8(w, m), _mm256_cmpeq_epi8(v, star))));
+    };
+    while (end - p >= 65) {
+        uint64_t hits = hits32(p) | uint64_t(hits32(p + 32)) << 32;
+        if (hits)
+            return p + __builtin_ctzll(hits);
+        p += 64;
+    }
+    return FindStarNotBeforeMByByte(p, end);
+}
+#endif
+
+const char* FindStarNotBeforeM(const char* p, const char* end)
+{
+#if ASE_HAVE_AVX2_SCAN
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return FindStarNotBeforeMAvx2(p, end);
+#endif
+    return FindStarNotBeforeMByByte(p, end);
 }
 
 }  // namespace
@@ -296,22 +315,20 @@ const char* FindStarBefore(const char* p, const char* end, const char second[3])
 void AseReader::CountNodes(Scene* scene)
 {
     // One pass over the text, from one '*' that can start a key to the next
-    // (see FindStarBefore). A section key counts when its '*' starts a token
+    // (see FindStarNotBeforeM). A section key counts when its '*' starts a token
     // (a blank before it, or a run of non-blanks before it that is a whole
     // number of maximal tokens, since longer runs are cut into pieces of
     // MAX_TOKEN) and a blank or the end follows it. The track keys count
     // wherever they occur, as a search of the text for them finds them.
     static const std::string_view keys[3] = {"*GEOMOBJECT"sv, "*CAMERAOBJECT"sv, "*LIGHTOBJECT"sv};
     static const std::string_view trackKeys[2] = {"*CONTROL_POS_TRACK"sv, "*CAMERA_ANIMATION"sv};
-    static const char afterStar[3] = {'G', 'C', 'L'};
     uint32_t found[3] = {0, 0, 0};
     size_t tracks = 0;
     const char* text = mapped.Data();
     const char* end = text + mapped.Size();
     const char* runFrom = text;     // a run of non-blanks known to start here...
     const char* runKnownTo = text;  // ...and to go on without a blank up to here
-    for (const char* star = FindStarBefore(text, end, afterStar); star < end;
-         star = FindStarBefore(star + 1, end, afterStar)) {
+    for (const char* star = FindStarNotBeforeM(text, end); star < end; star = FindStarNotBeforeM(star + 1, end)) {
         size_t room = size_t(end - star);
         for (std::string_view key : trackKeys)
             if (room >= key.size() && memcmp(star, key.data(), key.size()) == 0)
