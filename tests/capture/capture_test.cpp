@@ -278,6 +278,32 @@ TEST(Capture, FromAndToWriteTheirFramesAndTheLoopingMusicOverThem)
     EXPECT_FALSE(ReadFileBytes(p.dir.File("full/000030.png")) == ReadFileBytes(p.dir.File("full/000031.png")));
 }
 
+TEST(Capture, DiscardDrawsTheFramesAndWritesNothing)
+{
+    Production p(3.0, kScript);
+    auto tree = [&] {
+        std::vector<std::string> paths;
+        for (auto& e : fs::recursive_directory_iterator(p.dir.Path()))
+            paths.push_back(e.path().string() + " " + (e.is_regular_file() ? std::to_string(e.file_size()) : "/"));
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    const std::vector<std::string> before = tree();
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (const Case& c : {Case{"--discard", "drew 121 frames (0 to 120), nothing written\n"},
+                          Case{"--fps 30 --from 0.5 --to 1.5 --discard", "drew 31 frames (15 to 45), nothing written\n"},
+                          Case{"--discard --frame 1", "drew 1 frame (60 to 60), nothing written\n"}}) {
+        std::string err;
+        ASSERT_EQ(p.Capture(c.args, &err), 0) << c.args << "\n" << err;
+        EXPECT_NE(err.find(std::string("tesmar-capture: ") + c.message), std::string::npos) << c.args << "\n" << err;
+        EXPECT_NE(err.find(" frames/s"), std::string::npos) << err;
+        EXPECT_EQ(tree(), before) << c.args;
+    }
+}
+
 TEST(Capture, FrameWritesOneStillAtTheNearestFrame)
 {
     Production p(0, kScript);
@@ -341,6 +367,8 @@ TEST(Capture, BadRequestsFailWithAMessage)
         {"--from 2 --to 1", 2, "--from is later than --to"},
         {"--from 1.505 --to 1.51", 2, "no frame lies between --from and --to"},
         {"--frame 1 --to 2", 2, "--frame writes one still image"},
+        {"--discard --out o", 2, "--discard writes nothing and cannot be combined with --out or --video"},
+        {"--video o.mp4 --discard", 2, "--discard writes nothing"},
         {"--speed 2", 2, "unknown option \"--speed\""},
         {"other-folder", 2, "unexpected argument \"other-folder\""},
         {"--out a-file --to 1", 1, "\"a-file\" exists and is not a folder"},

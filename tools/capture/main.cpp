@@ -153,7 +153,7 @@ int main(int argc, char** argv)
     // With --video alone the frames are streamed to ffmpeg, not written.
     VideoWriter video;
     const bool makeVideo = !options.videoPath.empty();
-    const bool writePngs = !makeVideo || options.hasOut;
+    const bool writePngs = !options.discard && (!makeVideo || options.hasOut);
     if (makeVideo) {
         std::string ffmpeg = FindFfmpeg(&error);
         if (ffmpeg.empty() || !video.Prepare(ffmpeg, options.videoPath, &error)) {
@@ -263,7 +263,7 @@ int main(int argc, char** argv)
     }
 
     const std::string wavPath = writePngs ? options.outDir + "/music.wav" : video.ScratchPath("-music.wav");
-    if (hasMusic) {
+    if (hasMusic && !options.discard) {
         if (!WriteMusicWav(demo.music->FilePath(), firstWritten, lastWritten, options.fps, wavPath, &error))
             return Fail(error);
     }
@@ -277,6 +277,10 @@ int main(int argc, char** argv)
                 options.videoPath.c_str(), written, written == 1 ? "" : "s", options.fps,
                 hasMusic ? ", with the music" : "");
     }
+
+    if (options.discard)
+        fprintf(stderr, "tesmar-capture: drew %" PRIu64 " frame%s (%" PRIu64 " to %" PRIu64 "), nothing written\n",
+                written, written == 1 ? "" : "s", firstWritten, lastWritten);
 
     std::error_code ec;
     if (writePngs && fs::exists(FramePath(options.outDir, lastWritten + 1), ec))
