@@ -234,7 +234,7 @@ int main(int argc, char** argv)
             lastWritten = frame;
             ++written;
         }
-        Progress(realClock, frame, options.fps, frame + 1, written, false);
+        Progress(realClock, frame, options.fps, frame + 1, options.discard ? 0 : written, false);
         if (quit) {
             // FX_STOP stays the current event when it fires.
             interrupted = !(IsDemoStop(demo.currentEvent) && TimelineNow(demo) >= demo.currentEvent.time);
@@ -252,7 +252,7 @@ int main(int argc, char** argv)
     }
     if (!writer.Finish())
         return Fail(writer.Error());
-    Progress(realClock, frame, options.fps, frame + 1, written, true);
+    Progress(realClock, frame, options.fps, frame + 1, options.discard ? 0 : written, true);
 
     if (written == 0) {
         char message[256];
