@@ -46,6 +46,9 @@ data_bytes=$(find sample/data -type f -printf '%s\n' | awk '{ n += $1 } END { pr
 run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, time per frame" \
     "sample, $frames, 800x600" 3 sample \
     "$capture --to $to --out $work/png" "$capture --to $to --discard"
+run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, two cores" \
+    "sample, $frames, taskset -c 0,1" 3 sample \
+    "taskset -c 0,1 $capture --to $to --out $work/png" "taskset -c 0,1 $capture --to $to --discard"
 run "$bin/bench/bench_process" wall "start-up to the first frame: sample / empty GL window" \
     "whole processes, exit included" 5 sample \
     "$capture --frame 0 --out $work/first" "$bin/bench/bench_empty_window"
