@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     Demo::active = &demo;
     StartDemo(demo);
     // Every scene shown, still: each batch draws the same picture.
-    for (uint32_t i = 0; i < demo.sceneCount; ++i)
+    for (uint32_t i = 0; i < demo.scenes.count; ++i)
         demo.scenes[i]->SetVisible(true);
 
     TimeFrames(frames, false);  // warm-up: first uses of textures and lists

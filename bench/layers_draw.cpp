@@ -4,6 +4,7 @@
 // per-layer GL calls dominate; animated tiny layers (an alpha key each, so
 // every draw also runs the animation step); 512 x 128 boards, where filling
 // dominates. Best of 7 batches of 20 frames, glFinish included.
+#include "core/demo.h"
 #include "layers/layer2d.h"
 #include "layers/layers.h"
 #include "platform/display.h"
@@ -17,21 +18,21 @@
 
 namespace {
 
-const uint32_t kLayers = 199;
+// The player's layer registry, as the configuration fills it (199 layers at most).
+const uint32_t kLayers = LayerRegistry::CONFIG_ROOM;
 
-struct Registry {
-    Layer2D* layers[kLayers] = {};
-    uint32_t count = 0;
-    ~Registry() { DestroyLayers(layers, count); }
+struct Layers : LayerRegistry {
+    Layers() : LayerRegistry("layers") {}
+    ~Layers() { ReleaseAll(DestroyLayer); }
 };
 
 // Milliseconds per frame of the main pass over the registry.
-double TimePass(Display& display, Registry& r)
+double TimePass(Display& display, Layers& r)
 {
     auto frame = [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         display.Ortho2D();
-        DrawLayers(r.layers, r.count, LayerPass::Main);
+        DrawLayers(r.entries, r.count, LayerPass::Main);
         glFinish();
     };
     for (int i = 0; i < 5; ++i)
@@ -48,12 +49,11 @@ double TimePass(Display& display, Registry& r)
     return best;
 }
 
-void Fill(Display& display, Registry& r, uint32_t n, float w, float h, bool animated)
+void Fill(Display& display, Layers& r, uint32_t n, float w, float h, bool animated)
 {
-    DestroyLayers(r.layers, r.count);
-    r.count = 0;
+    r.ReleaseAll(DestroyLayer);
     for (uint32_t i = 0; i < n; ++i) {
-        Layer2D* l = CreateLayer(r.layers, &r.count, kLayers, display, "-", 0, "capa");
+        Layer2D* l = r.Add("LAYER2D", [&] { return CreateLayer(display, "-", 0, "capa"); });
         l->MoveTo(float(i % 20) * 14.0f, float(display.Height()) - float(i / 20) * 40.0f);
         l->SetSize(w, h);
         l->SetAlpha(0.02f);
@@ -75,7 +75,7 @@ int main()
     }
     glClearColor(0, 0, 0, 1);
     printf("GL renderer: %s\n\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    Registry r;
+    Layers r;
     struct Row {
         const char* what;
         uint32_t n;

@@ -1,6 +1,7 @@
-// Cost of Music::Load: decoding a whole file and converting it to the
-// device's 44100 Hz stereo 16-bit, for a minute of music in each format and
-// rate. Output is disabled, so no sound device is opened. Best of 3 loads.
+// Cost of Music::Load: opening a file and converting its first seconds to
+// the device's 44100 Hz stereo 16-bit (the rest is decoded as it plays), for
+// a minute of music in each format and rate. Output is disabled, so no sound
+// device is opened. Best of 3 loads.
 #include "audio/music.h"
 #include "support/sound_files.h"
 
@@ -55,15 +56,14 @@ int main()
         {"MP3 44100 Hz", "f.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100},
     };
     Music::SetOutputDisabled(true);
-    printf("| file (%d s, stereo) | load ms | ms per second of music | decoded MB |\n|---|---|---|---|\n", seconds);
+    printf("| file (%d s, stereo) | load ms |\n|---|---|\n", seconds);
     for (const Case& c : cases) {
         std::string path = dir + "/" + c.file;
         if (!WriteFloats(path, c.format, c.rate, 2, TestSignal(c.rate, seconds))) {
-            printf("| %s | cannot write | | |\n", c.name);
+            printf("| %s | cannot write |\n", c.name);
             continue;
         }
         double best = 1e30;
-        float length = 0;
         for (int run = 0; run < 3; ++run) {
             Music m;
             m.Init(0);
@@ -74,13 +74,12 @@ int main()
                 best = -1;
                 break;
             }
-            length = m.GetLength();
             best = std::min(best, ms);
         }
         if (best < 0)
-            printf("| %s | cannot decode | | |\n", c.name);
+            printf("| %s | cannot decode |\n", c.name);
         else
-            printf("| %s | %.1f | %.2f | %.1f |\n", c.name, best, best / length, length * 44100.0 * 4 / 1e6);
+            printf("| %s | %.1f |\n", c.name, best);
         unlink(path.c_str());
     }
     rmdir(dir.c_str());

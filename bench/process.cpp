@@ -5,16 +5,22 @@
 //   bench_process wall NAME NOTE RUNS DIR 'A' 'B'   wall time of A / of B
 //   bench_process fps  NAME NOTE RUNS DIR 'A' 'B'   frames per second of B / of A,
 //                                                   from the last "N frames/s" on stderr
+//   bench_process fps-busy ...                      the same, both beside one busy loop per
+//                                                   core at the bench's own priority
 //   bench_process rss  NAME NOTE RUNS DIR 'A' BYTES peak resident memory of A / BYTES
 //   bench_process rss  NAME NOTE RUNS DIR 'A' 'B'   peak resident memory of A / of B
 #include "bench_table.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -68,12 +74,40 @@ Result Run(const std::string& dir, const std::string& command)
     return r;
 }
 
+// One process per core spinning at the bench's own priority: a machine full
+// of other work. Ended and reaped by the destructor.
+struct BusyLoops {
+    std::vector<pid_t> pids;
+    BusyLoops()
+    {
+        unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                pids.push_back(pid);
+        }
+        fprintf(stderr, "bench_process: %zu busy loops\n", pids.size());
+    }
+    ~BusyLoops()
+    {
+        for (pid_t pid : pids)
+            kill(pid, SIGKILL);
+        for (pid_t pid : pids)
+            waitpid(pid, nullptr, 0);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 8) {
-        fprintf(stderr, "usage: bench_process wall|fps|rss NAME NOTE RUNS DIR A B\n");
+        fprintf(stderr, "usage: bench_process wall|fps|fps-busy|rss NAME NOTE RUNS DIR A B\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -94,11 +128,14 @@ int main(int argc, char** argv)
         PrintRatioRow(name, ratios, note);
         return 0;
     }
+    std::unique_ptr<BusyLoops> busy;
+    if (mode == "fps-busy")
+        busy = std::make_unique<BusyLoops>();
     Run(dir, a);
     Run(dir, b);
     for (int i = 0; i < runs; ++i) {
         Result ra = Run(dir, a), rb = Run(dir, b);
-        if (mode == "fps") {
+        if (mode == "fps" || mode == "fps-busy") {
             if (ra.fps <= 0 || rb.fps <= 0) {
                 fprintf(stderr, "bench_process: no frame rate printed by \"%s\" or \"%s\"\n", a.c_str(), b.c_str());
                 return 1;

@@ -61,7 +61,7 @@ std::string StoplessSample()
 size_t ProductionDataBytes(const Demo& d)
 {
     size_t bytes = 0;
-    for (uint32_t i = 0; i < d.sceneCount; ++i) {
+    for (uint32_t i = 0; i < d.scenes.count; ++i) {
         const Scene& s = *d.scenes[i];
         for (uint32_t k = 0; k < s.objectCount && s.objects; ++k) {
             const GeomObject& o = s.objects[k];
@@ -76,9 +76,9 @@ size_t ProductionDataBytes(const Demo& d)
         for (uint32_t k = 0; k < s.lightCount && s.lights; ++k)
             bytes += size_t(s.lights[k].sampleCount) * sizeof(LightKey);
     }
-    for (uint32_t i = 0; i < d.particleSystemCount; ++i)
+    for (uint32_t i = 0; i < d.particleSystems.count; ++i)
         bytes += sizeof(ParticleSystem) + size_t(d.particleSystems[i]->particleCount) * sizeof(Particle);
-    bytes += size_t(d.layerCount) * sizeof(Layer2D);
+    bytes += size_t(d.layers.count) * sizeof(Layer2D);
     return bytes;
 }
 

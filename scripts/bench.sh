@@ -40,6 +40,8 @@ capture="$bin/tesmar-capture"
 last_frame() { awk -v t="$1" 'BEGIN { print int(t * 60 + 1e-9) }'; }  # at 60 frames a second
 to=19.5
 frames="frames 0 to $(last_frame $to) (0 to $to s)"
+busy_to=5
+busy_frames="frames 0 to $(last_frame $busy_to) (0 to $busy_to s)"
 mem_at=19
 mem_frames="frames 0 to $(last_frame $mem_at), one written"
 data_bytes=$(find sample/data -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
@@ -49,6 +51,11 @@ run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, time per fra
 run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, two cores" \
     "sample, $frames, taskset -c 0,1" 3 sample \
     "taskset -c 0,1 $capture --to $to --out $work/png" "taskset -c 0,1 $capture --to $to --discard"
+# The same beside a busy loop on every core at normal priority: the encoders
+# take their share of a machine full of other work.
+run "$bin/bench/bench_process" fps-busy "capture to PNG / drawing alone, busy machine" \
+    "sample, $busy_frames, a busy loop per core" 3 sample \
+    "$capture --to $busy_to --out $work/busy" "$capture --to $busy_to --discard"
 run "$bin/bench/bench_process" wall "start-up to the first frame: sample / empty GL window" \
     "whole processes, exit included" 5 sample \
     "$capture --frame 0 --out $work/first" "$bin/bench/bench_empty_window"

@@ -4,4 +4,4 @@
 if [ -n "$DISPLAY" ]; then
     exec "$@"
 fi
-exec xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX +render -noreset" "$@"
+exec "$(dirname "$0")/private-x.sh" "$@"

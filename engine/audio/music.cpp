@@ -2,6 +2,7 @@
 
 #include "audio/music_convert.h"
 #include "audio/music_decoder.h"
+#include "audio/music_feed.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -9,18 +10,14 @@
 #include <kissfft/kiss_fftr.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
-#include <thread>
 
 using Clock = std::chrono::steady_clock;
 
@@ -30,31 +27,10 @@ using Clock = std::chrono::steady_clock;
 // alone, which is the frame clock when one is installed.
 static double DeviceSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
-// The music in the device's format. The length is known when the stream is
-// made; the samples fill in from the start, by a decoding thread after the
-// first seconds, and only the frames below `ready` are ever read.
-struct MusicPcm {
-    std::unique_ptr<int16_t[]> samples;  // frames * 2, left and right
-    int64_t frames = 0;                  // the length in output frames
-    int64_t fileFrames = 0;              // the length in the file's own frames
-    int fileRate = 0;
-    std::atomic<int64_t> ready{0};       // frames from the start that hold music
-};
-
 struct MusicStream {
     std::string path;         // the file as the configuration named it
-    MusicPcm pcm;
+    MusicFeed feed;           // the samples, decoded ahead of the position
     bool deviceless = false;  // no sound device: the clock alone advances it
-
-    // The decoding thread and what it tells the others (under decodeLock).
-    std::unique_ptr<MusicDecoder> decoder;  // the thread's alone once it runs
-    std::thread decoding;
-    std::atomic<bool> stop{false};
-    mutable std::mutex decodeLock;
-    mutable std::condition_variable progress;
-    bool decodeEnded = false;
-    bool loadReturned = false;  // a short decode from now on is reported by the thread
-    std::string decodeError;
     kiss_fftr_cfg fft = nullptr;  // main thread only
 
     // Guarded by the device lock: the device thread moves these.
@@ -71,9 +47,6 @@ struct MusicStream {
 
     ~MusicStream()
     {
-        stop = true;
-        if (decoding.joinable())
-            decoding.join();
         if (fft)
             kiss_fftr_free(fft);
     }
@@ -91,6 +64,7 @@ struct AudioDevice {
 AudioDevice device;
 bool outputDisabled = false;
 constexpr double kRate = MUSIC_OUTPUT_RATE;
+constexpr int64_t kStartFrames = 4096;  // decoded before the device starts playing
 
 const char* const kVersionCaption = "Version de BASS.DLL incorrecta";
 const char* const kVersionText = "No se carg\xF3 BASS version 1.5";
@@ -98,12 +72,22 @@ const char* const kDeviceCaption = "No se pudo inicializar el sistema de sonido.
 const char* const kLoadCaption = "No se pudo cargar el fichero de musica.";
 const char* const kErrorText = "ERROR!";
 
+// The box's text is only "ERROR!": the stderr line before it says why, and
+// what comes of it.
+void ReportNoDevice(const char* why)
+{
+    fprintf(stderr, "tesmar: music: no sound device could be opened (%s); the production plays without sound "
+                    "(SDL_AUDIODRIVER=dummy plays without a sound device and shows no box)\n", why);
+    ShowMessageBox(kDeviceCaption, kErrorText);
+}
+
 // Everything below that touches the guarded fields runs with device.lock held.
 
 double StreamNow(const MusicStream& s) { return s.deviceless ? TimeSourceSeconds() : DeviceSeconds(); }
 
 void Restart(MusicStream& s, int64_t frame, double now)
 {
+    s.feed.Follow(frame);
     s.cursor = frame;
     s.previousFill = frame;
     s.heardFrom = double(frame);
@@ -123,7 +107,7 @@ double HeardFrame(const MusicStream& s, double now)
             frame = std::min(frame, double(s.heardLimit));
     }
     if (!s.looping)
-        frame = std::min(frame, double(s.pcm.frames));
+        frame = std::min(frame, double(s.feed.Frames()));
     return frame;
 }
 
@@ -132,36 +116,13 @@ double FileFrame(const MusicStream& s, double now)
 {
     double frame = HeardFrame(s, now);
     if (s.looping)
-        frame = std::fmod(frame, double(s.pcm.frames));
-    return std::clamp(frame, 0.0, double(s.pcm.frames));
+        frame = std::fmod(frame, double(s.feed.Frames()));
+    return std::clamp(frame, 0.0, double(s.feed.Frames()));
 }
 
 int64_t FileFrameIndex(const MusicStream& s, double now)
 {
-    return std::min(int64_t(FileFrame(s, now)), s.pcm.frames);
-}
-
-// Copies `frames` frames from `at` on, round the loop or silent past the end.
-void CopyFrames(const MusicStream& s, int64_t at, bool looping, int64_t frames, int16_t* out)
-{
-    const int64_t length = s.pcm.frames;
-    const int64_t ready = s.pcm.ready.load(std::memory_order_acquire);
-    int64_t done = 0;
-    while (done < frames) {
-        if (at >= length) {
-            if (!looping)
-                break;
-            at = 0;
-        }
-        int64_t n = std::min(frames - done, length - at);
-        int64_t have = std::clamp<int64_t>(ready - at, 0, n);  // not decoded yet: silence
-        memcpy(out + done * 2, s.pcm.samples.get() + at * 2, size_t(have) * 4);
-        memset(out + (done + have) * 2, 0, size_t(n - have) * 4);
-        done += n;
-        at += n;
-    }
-    if (done < frames)
-        memset(out + done * 2, 0, size_t(frames - done) * 4);
+    return std::min(int64_t(FileFrame(s, now)), s.feed.Frames());
 }
 
 // The SDL callback, on the device thread.
@@ -175,11 +136,11 @@ void FillDevice(void*, Uint8* bytes, int len)
     }
     const double now = DeviceSeconds();
     const int64_t frames = len / 4;
-    const int64_t length = s->pcm.frames;
+    const int64_t length = s->feed.Frames();
     const int64_t fillStart = s->cursor;
     // A single play stops at the end (silence from there); a loop goes round.
     const int64_t at = s->looping ? fillStart % length : fillStart;
-    CopyFrames(*s, at, s->looping, frames, reinterpret_cast<int16_t*>(bytes));
+    s->feed.CopyPlaying(at, s->looping, frames, reinterpret_cast<int16_t*>(bytes));
     memset(bytes + frames * 4, 0, size_t(len) - size_t(frames) * 4);  // a part frame, should SDL ask for one
     s->cursor += s->looping ? frames : std::min(frames, length - at);
     // The device sounds one buffer behind the callbacks: the data handed over
@@ -194,9 +155,20 @@ void FillDevice(void*, Uint8* bytes, int len)
 // makes the play go round at the end from now on.
 void Activate(MusicStream& s, bool loop)
 {
+    int64_t from = 0;
+    bool looping = false;
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        if (loop)
+            s.looping = true;
+        if (s.active)
+            return;
+        from = FileFrameIndex(s, StreamNow(s));
+        looping = s.looping;
+    }
+    // The device starts on music, not on frames still being decoded after a jump.
+    s.feed.WaitFor(from, looping, kStartFrames);
     std::lock_guard<std::mutex> hold(device.lock);
-    if (loop)
-        s.looping = true;
     if (s.active)
         return;
     const double now = StreamNow(s);
@@ -207,12 +179,12 @@ void Activate(MusicStream& s, bool loop)
 // Restarts the stream at `target` frames, landing as the seeks land.
 void RestartAt(MusicStream* s, double target, double now)
 {
-    const double length = double(s->pcm.frames);
+    const double length = double(s->feed.Frames());
     if (target < 0 || !(length > 0))
         target = 0;
     if (target >= length)
         target = s->looping ? std::fmod(target, length) : length;
-    Restart(*s, std::min(int64_t(target), s->pcm.frames), now);
+    Restart(*s, std::min(int64_t(target), s->feed.Frames()), now);
 }
 
 void SeekBy(MusicStream* s, float seconds)
@@ -230,121 +202,6 @@ int64_t HeardIndex(const MusicStream& s, bool* looping)
     std::lock_guard<std::mutex> hold(device.lock);
     *looping = s.looping;
     return FileFrameIndex(s, StreamNow(s));
-}
-
-// For the main thread's readers of sample data: waits until the frames
-// before `end` are decoded (or the decoding has ended), so they read the
-// music, never the silence of frames still to come. The device never waits.
-void WaitForFrames(const MusicStream& s, int64_t end)
-{
-    end = std::min(end, s.pcm.frames);
-    if (s.pcm.ready.load(std::memory_order_acquire) >= end)
-        return;
-    std::unique_lock<std::mutex> hold(s.decodeLock);
-    s.progress.wait(hold, [&] { return s.decodeEnded || s.pcm.ready.load() >= end; });
-}
-
-// The line for a file that gave fewer frames than it announced. Called with
-// decodeLock held, once the decoding has ended.
-void ReportShortDecode(const MusicStream& s)
-{
-    const int64_t ready = s.pcm.ready.load();
-    if (ready >= s.pcm.frames)
-        return;
-    fprintf(stderr, "tesmar: music: \"%s\": the decoding stopped at %.3f s of %.3f s%s%s; silence from there\n",
-            s.path.c_str(), double(ready) / kRate, double(s.pcm.frames) / kRate,
-            s.decodeError.empty() ? "" : ": ", s.decodeError.c_str());
-}
-
-// The decoding thread: converts the file from the start into the samples,
-// publishing each piece, until its end, an error or `stop`.
-void DecodeRest(MusicStream* s)
-{
-    int64_t fileFrames = 0;
-    std::string why;
-    bool ok = ConvertStream(
-        *s->decoder,
-        [s](const int16_t* frames, int64_t count) {
-            if (s->stop.load())
-                return false;
-            const int64_t at = s->pcm.ready.load(std::memory_order_relaxed);
-            const int64_t take = std::min(count, s->pcm.frames - at);  // beyond the announced length: dropped
-            if (take > 0) {
-                memcpy(s->pcm.samples.get() + at * 2, frames, size_t(take) * 4);
-                std::lock_guard<std::mutex> hold(s->decodeLock);
-                s->pcm.ready.store(at + take, std::memory_order_release);
-            }
-            s->progress.notify_all();
-            return true;
-        },
-        &fileFrames, &why);
-    if (ok && !s->decoder->Error().empty())
-        why = s->decoder->Error();  // a read error ends the decoding like the end of the file
-    {
-        std::lock_guard<std::mutex> hold(s->decodeLock);
-        s->decodeEnded = true;
-        s->decodeError = why;
-        if (s->loadReturned && !s->stop.load())
-            ReportShortDecode(*s);
-    }
-    s->progress.notify_all();
-    s->decoder.reset();
-}
-
-// The first seconds are decoded before Load returns; the rest on the thread.
-const double kFirstSeconds = 3.0;
-// Longer announced lengths are not trusted to size the samples: such a file
-// is decoded whole, as it comes.
-const int64_t kMaxAnnouncedSeconds = 4 * 3600;
-
-// Fills the stream's samples from an open decoder; false with a reason when
-// the file gives no music at all.
-bool StartDecoding(MusicStream& s, std::unique_ptr<MusicDecoder> decoder, std::string* why)
-{
-    const int rate = decoder->SampleRate();
-    const int64_t announced = decoder->Frames();
-    const bool known = rate >= MUSIC_MIN_FILE_RATE && rate <= MUSIC_MAX_FILE_RATE && announced > 0 &&
-                       announced <= int64_t(rate) * kMaxAnnouncedSeconds && OutputFramesFor(announced, rate) > 0;
-    if (!known) {
-        ConvertedMusic whole;
-        if (!ConvertForOutput(*decoder, &whole, why))
-            return false;
-        s.pcm.samples.reset(new (std::nothrow) int16_t[whole.samples.size()]);
-        if (!s.pcm.samples) {
-            *why = "not enough memory for the decoded music";
-            return false;
-        }
-        std::copy(whole.samples.begin(), whole.samples.end(), s.pcm.samples.get());
-        s.pcm.frames = whole.frames;
-        s.pcm.fileFrames = whole.fileFrames;
-        s.pcm.fileRate = whole.fileRate;
-        s.pcm.ready = whole.frames;
-        s.decodeEnded = true;
-        return true;
-    }
-    s.pcm.frames = OutputFramesFor(announced, rate);
-    s.pcm.fileFrames = announced;
-    s.pcm.fileRate = rate;
-    // Not zeroed: only decoded frames are read.
-    s.pcm.samples.reset(new (std::nothrow) int16_t[size_t(s.pcm.frames) * MUSIC_OUTPUT_CHANNELS]);
-    if (!s.pcm.samples) {
-        *why = "not enough memory for the decoded music";
-        return false;
-    }
-    s.decoder = std::move(decoder);
-    s.decoding = std::thread(DecodeRest, &s);
-
-    std::unique_lock<std::mutex> hold(s.decodeLock);
-    const int64_t first = std::min(s.pcm.frames, int64_t(kFirstSeconds * kRate));
-    s.progress.wait(hold, [&] { return s.decodeEnded || s.pcm.ready.load() >= first; });
-    if (s.decodeEnded && s.pcm.ready.load() == 0) {
-        *why = s.decodeError.empty() ? "no samples" : s.decodeError;
-        return false;
-    }
-    s.loadReturned = true;
-    if (s.decodeEnded)
-        ReportShortDecode(s);
-    return true;
 }
 
 struct HannWindow {
@@ -402,8 +259,7 @@ bool Music::Init(uintptr_t windowHandle)
         return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        fprintf(stderr, "tesmar: music: %s\n", SDL_GetError());
-        ShowMessageBox(kDeviceCaption, kErrorText);
+        ReportNoDevice(SDL_GetError());
         return false;
     }
     SDL_AudioSpec want = {};
@@ -414,9 +270,9 @@ bool Music::Init(uintptr_t windowHandle)
     want.callback = FillDevice;
     // No "obtained" spec: SDL converts to the device's own format itself.
     if (SDL_OpenAudio(&want, nullptr) != 0) {
-        fprintf(stderr, "tesmar: music: %s\n", SDL_GetError());
+        std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        ShowMessageBox(kDeviceCaption, kErrorText);
+        ReportNoDevice(why.c_str());
         return false;
     }
     device.owner = this;
@@ -444,7 +300,7 @@ void Music::Load(const char* path)
     MusicStream* s = new MusicStream();
     s->path = path;
     std::string why;
-    if (!StartDecoding(*s, std::move(decoder), &why)) {
+    if (!s->feed.Start(std::move(decoder), path, &why)) {
         delete s;
         fprintf(stderr, "tesmar: music: \"%s\": %s\n", path, why.c_str());
         ShowMessageBox(kLoadCaption, kErrorText);
@@ -540,9 +396,8 @@ uint32_t Music::GetLevel() const
         return 0;
     bool looping = false;
     int64_t at = HeardIndex(*stream, &looping);
-    WaitForFrames(*stream, at + MUSIC_LEVEL_FRAMES);
     int16_t window[MUSIC_LEVEL_FRAMES * 2];
-    CopyFrames(*stream, at, looping, MUSIC_LEVEL_FRAMES, window);
+    stream->feed.CopyWaiting(at, looping, MUSIC_LEVEL_FRAMES, window);
     uint32_t peak[2] = {0, 0};
     for (uint32_t i = 0; i < MUSIC_LEVEL_FRAMES * 2; ++i)
         peak[i & 1] = std::max(peak[i & 1], uint32_t(std::abs(int(window[i]))));
@@ -557,8 +412,7 @@ uint32_t Music::GetSpectrum(float* buffer, uint32_t count) const
     int64_t at = HeardIndex(*stream, &looping);
     static_assert(MUSIC_SPECTRUM_BINS == MUSIC_FFT_SIZE / 2);
     int16_t frames[MUSIC_FFT_SIZE * 2];
-    WaitForFrames(*stream, at + MUSIC_FFT_SIZE);
-    CopyFrames(*stream, at, looping, MUSIC_FFT_SIZE, frames);
+    stream->feed.CopyWaiting(at, looping, MUSIC_FFT_SIZE, frames);
     const HannWindow& hann = TheHannWindow();
     float time[MUSIC_FFT_SIZE];
     for (uint32_t i = 0; i < MUSIC_FFT_SIZE; ++i)
@@ -581,13 +435,12 @@ uint32_t Music::GetData(void* buffer, uint32_t bytes) const
     bool looping = false;
     int64_t at = HeardIndex(*stream, &looping);
     // The caller's buffer need not be aligned for 16-bit samples.
-    const int64_t length = stream->pcm.frames;
+    const int64_t length = stream->feed.Frames();
     unsigned char* out = static_cast<unsigned char*>(buffer);
     int16_t part[1024 * 2];
     for (int64_t done = 0; done < frames;) {
         int64_t n = std::min<int64_t>(1024, frames - done);
-        WaitForFrames(*stream, at + n);
-        CopyFrames(*stream, at, looping, n, part);
+        stream->feed.CopyWaiting(at, looping, n, part);
         memcpy(out + done * 4, part, size_t(n) * 4);
         done += n;
         at += n;
@@ -599,9 +452,9 @@ uint32_t Music::GetData(void* buffer, uint32_t bytes) const
 
 float Music::GetLength() const
 {
-    if (!stream || stream->pcm.fileRate <= 0)
+    if (!stream || stream->feed.FileRate() <= 0)
         return 0.0f;
-    return float(double(stream->pcm.fileFrames) / double(stream->pcm.fileRate));
+    return float(double(stream->feed.FileFrames()) / double(stream->feed.FileRate()));
 }
 
 void Music::SeekBack(float seconds) { SeekBy(stream, -seconds); }

@@ -12,9 +12,11 @@ enum : uint32_t {
 // The music stream that clocks the timeline: decoded by libsndfile, played
 // through SDL audio at 44100 Hz.
 //
-// Load decodes the whole file into memory, converted once to the device's
-// 44100 Hz stereo 16-bit, so the device thread only copies samples. One
-// sound device exists: the Music whose Init opened it owns it until Release.
+// Load starts a decoding thread that converts the file to the device's
+// 44100 Hz stereo 16-bit a few seconds ahead of the position, into a ring of
+// fixed size (audio/music_feed.h), so the device thread only copies samples
+// and the memory is the same for a song or for hours. One sound device
+// exists: the Music whose Init opened it owns it until Release.
 class Music {
 public:
     MusicStream* stream = nullptr;  // null when no stream could be created
@@ -29,7 +31,8 @@ public:
     // output (silence until Play). A message box and false on failure; Load
     // then creates no stream.
     bool Init(uintptr_t windowHandle);
-    // Decodes the file; a message box and no stream when it cannot.
+    // Opens the file and decodes its first seconds; a message box and no
+    // stream when it gives no music.
     void Load(const char* path);
     void Play();                // from the current position, looping
     void PlayPaused();          // as Play, but held (silent) until Resume

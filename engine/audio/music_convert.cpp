@@ -22,7 +22,41 @@ int16_t ToPcm16(float f)
 
 int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
+// SDL's converter keeps no state between calls, so the file goes through in
+// chunks with a margin of real samples on each side, and only the middle of
+// each converted chunk is kept. Chunk starts fall on multiples of `period`
+// source frames, which map to whole output frames, so every chunk lands
+// exactly on the output grid.
+struct ChunkGrid {
+    int64_t period;     // source frames ...
+    int64_t periodOut;  // ... to output frames
+    int64_t margin;
+    int64_t body;       // source frames of a chunk
+    explicit ChunkGrid(int rate)
+    {
+        const int64_t g = std::gcd(int64_t(rate), int64_t(MUSIC_OUTPUT_RATE));
+        period = rate / g;
+        periodOut = MUSIC_OUTPUT_RATE / g;
+        margin = period * CeilDiv(1024, period);
+        body = period * std::max<int64_t>(1, CeilDiv(65536, periodOut));
+    }
+    int64_t BodyOut() const { return body / period * periodOut; }
+};
+
 }  // namespace
+
+int64_t ConvertChunkStart(int64_t outputFrame, int rate)
+{
+    if (rate <= 0 || outputFrame <= 0)
+        return 0;
+    const ChunkGrid grid(rate);
+    return outputFrame / grid.BodyOut() * grid.body;
+}
+
+int64_t ConvertReadStart(int64_t chunkStart, int rate)
+{
+    return rate <= 0 ? 0 : std::max<int64_t>(0, chunkStart - ChunkGrid(rate).margin);
+}
 
 bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* error)
 {
@@ -60,6 +94,12 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
 
 bool ConvertStream(MusicDecoder& decoder, const AppendFrames& append, int64_t* fileFrames, std::string* error)
 {
+    return ConvertStream(decoder, 0, append, fileFrames, error);
+}
+
+bool ConvertStream(MusicDecoder& decoder, int64_t chunkStart, const AppendFrames& append, int64_t* fileFrames,
+                   std::string* error)
+{
     error->clear();
     *fileFrames = 0;
     const int rate = decoder.SampleRate();
@@ -92,21 +132,18 @@ bool ConvertStream(MusicDecoder& decoder, const AppendFrames& append, int64_t* f
         return false;
     }
 
-    // SDL's converter keeps no state between calls, so the file goes through
-    // in chunks with a margin of real samples on each side, and only the
-    // middle of each converted chunk is kept. Chunk starts fall on multiples
-    // of `period` source frames, which map to whole output frames, so every
-    // chunk lands exactly on the output grid.
-    const int64_t g = std::gcd(int64_t(rate), int64_t(MUSIC_OUTPUT_RATE));
-    const int64_t period = rate / g;                  // source frames ...
-    const int64_t periodOut = MUSIC_OUTPUT_RATE / g;  // ... to output frames
-    const int64_t margin = period * CeilDiv(1024, period);
-    const int64_t body = period * std::max<int64_t>(1, CeilDiv(65536, periodOut));
+    const ChunkGrid grid(rate);
+    const int64_t period = grid.period, periodOut = grid.periodOut, margin = grid.margin, body = grid.body;
+    if (chunkStart < 0 || chunkStart % body != 0) {
+        *error = "a conversion must start on a chunk";
+        return false;
+    }
 
     try {
         std::vector<int16_t> window;  // source frames from windowStart on
-        int64_t windowStart = 0;
-        int64_t decoded = 0;
+        int64_t windowStart = ConvertReadStart(chunkStart, rate);
+        int64_t decoded = windowStart;
+        *fileFrames = decoded;
         bool atEnd = false;
         const int64_t readFrames = 4096;
         std::vector<float> readBuffer(size_t(readFrames) * size_t(channels));
@@ -137,7 +174,7 @@ bool ConvertStream(MusicDecoder& decoder, const AppendFrames& append, int64_t* f
 
         std::vector<Uint8> chunk;
         std::vector<int16_t> piece;
-        for (int64_t start = 0;; start += body) {
+        for (int64_t start = chunkStart;; start += body) {
             decodeUntil(start + body + margin);
             if (start >= decoded)
                 break;

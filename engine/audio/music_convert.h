@@ -37,5 +37,20 @@ bool ConvertForOutput(MusicDecoder& decoder, ConvertedMusic* out, std::string* e
 using AppendFrames = std::function<bool(const int16_t* frames, int64_t count)>;
 bool ConvertStream(MusicDecoder& decoder, const AppendFrames& append, int64_t* fileFrames, std::string* error);
 
+// The same from a later point: the conversion goes in chunks of the file's
+// frames, each converted with a margin of frames on both sides, so starting
+// at a chunk's first frame gives exactly what a conversion from the start
+// gives from there. `chunkStart` comes from ConvertChunkStart; the decoder
+// must stand at ConvertReadStart(chunkStart). `fileFrames` counts from the
+// file's start.
+bool ConvertStream(MusicDecoder& decoder, int64_t chunkStart, const AppendFrames& append, int64_t* fileFrames,
+                   std::string* error);
+// The file frame that starts the chunk holding output frame `outputFrame`.
+int64_t ConvertChunkStart(int64_t outputFrame, int rate);
+// Where the decoder stands to convert from `chunkStart`: the margin before it.
+int64_t ConvertReadStart(int64_t chunkStart, int rate);
+// The most output frames one chunk hands to `append`, at any rate.
+enum : int64_t { CONVERT_MAX_CHUNK_FRAMES = 65536 + 44100 };
+
 // The output frames a file of `fileFrames` at `rate` converts to.
 inline int64_t OutputFramesFor(int64_t fileFrames, int rate) { return fileFrames * MUSIC_OUTPUT_RATE / rate; }

@@ -1,29 +1,40 @@
 #pragma once
 // Inside the configuration runner: the rows of the command table, one file
 // per subsystem, and what they share.
+#include "core/config_messages.h"  // ConfigError: "file:line: what: detail" for a refused line
+
 #include <cstdint>
 
 class Demo;
 struct ConfigLine;
 
-// "file:line: what: detail" on stderr for a refused line.
-void ConfigError(const char* what, const char* detail);
-
-// True, with a message, when a registry holding `count` entries has no room
-// under `limit`; the line is then refused and the registry left as it is.
-bool RegistryFull(uint32_t count, uint32_t limit, const char* what, const char* object);
-
 // Keyword comparison, ignoring ASCII case.
 bool IsKeyword(const char* word, const char* keyword);
 
-// The rows. Each gets the tokenised line; cl.object says which row it is.
-void RunDisplayCommand(Demo& demo, const ConfigLine& cl);    // LOAD DISPLAY
-void RunLoadScene(Demo& demo, const ConfigLine& cl);         // LOAD ESCENA_ASE, ESCENA_BIN
-void RunSetScene(Demo& demo, const ConfigLine& cl);          // SET ESCENA
-void RunLoadLayer(Demo& demo, const ConfigLine& cl);         // LOAD LAYER2D, LOAD_SCREEN
-void RunSetLayer(Demo& demo, const ConfigLine& cl);          // SET LAYER2D
-void RunLoadParticles(Demo& demo, const ConfigLine& cl);     // LOAD PARTICULAS
-void RunSetParticles(Demo& demo, const ConfigLine& cl);      // SET PARTICULAS
-void RunLoadPBuffer(Demo& demo, const ConfigLine& cl);       // LOAD PBUFFER
-void RunLoadSound(Demo& demo, const ConfigLine& cl);         // LOAD SOUND
-void RunLoadScript(Demo& demo, const ConfigLine& cl);        // LOAD SCRIPT
+// The rows of the command table (config/commands.cpp), one file per
+// subsystem. Each gets its line's arguments converted and, for SET, the
+// object found; it says whether it ran or refused the line.
+enum class LineOutcome;
+struct ConfigArgs;
+LineOutcome RunDisplayCommand(Demo& demo, const ConfigArgs& a);          // LOAD DISPLAY
+LineOutcome RunLoadAseScene(Demo& demo, const ConfigArgs& a);            // LOAD ESCENA_ASE
+LineOutcome RunLoadBinScene(Demo& demo, const ConfigArgs& a);            // LOAD ESCENA_BIN
+LineOutcome RunSetSceneFog(Demo& demo, const ConfigArgs& a);             // SET ESCENA ... FOG
+LineOutcome RunSetScenePBuffer(Demo& demo, const ConfigArgs& a);         // SET ESCENA ... PBUFFER
+LineOutcome RunSetSceneClear(Demo& demo, const ConfigArgs& a);           // SET ESCENA ... CLEAR
+LineOutcome RunLoadLayer(Demo& demo, const ConfigArgs& a);               // LOAD LAYER2D
+LineOutcome RunLoadScreen(Demo& demo, const ConfigArgs& a);              // LOAD LOAD_SCREEN
+LineOutcome RunSetLayerAlphaFunc(Demo& demo, const ConfigArgs& a);       // SET LAYER2D ... ALPHA_FUNC
+LineOutcome RunSetLayerAlpha(Demo& demo, const ConfigArgs& a);           // ... ALPHA
+LineOutcome RunSetLayerAlphaAnimation(Demo& demo, const ConfigArgs& a);  // ... ALPHA_ANIMATION
+LineOutcome RunSetLayerMoveAnimation(Demo& demo, const ConfigArgs& a);   // ... MOVE_ANIMATION
+LineOutcome RunSetLayerSize(Demo& demo, const ConfigArgs& a);            // ... SIZE
+LineOutcome RunSetLayerMove(Demo& demo, const ConfigArgs& a);            // ... MOVE
+LineOutcome RunSetLayerFps(Demo& demo, const ConfigArgs& a);             // ... FPS
+LineOutcome RunSetLayerPBuffer(Demo& demo, const ConfigArgs& a);         // ... PBUFFER
+LineOutcome RunSetLayerMapRotation(Demo& demo, const ConfigArgs& a);     // ... MAP_ROTATION
+LineOutcome RunLoadParticles(Demo& demo, const ConfigArgs& a);           // LOAD PARTICULAS
+LineOutcome RunSetParticlesScene(Demo& demo, const ConfigArgs& a);       // SET PARTICULAS ... ESCENA
+LineOutcome RunLoadPBuffer(Demo& demo, const ConfigArgs& a);             // LOAD PBUFFER
+LineOutcome RunLoadSound(Demo& demo, const ConfigArgs& a);               // LOAD SOUND
+LineOutcome RunLoadScript(Demo& demo, const ConfigArgs& a);              // LOAD SCRIPT

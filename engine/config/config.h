@@ -14,5 +14,6 @@ void RunConfigScript(Demo& demo, const char* path);
 // Reads and runs every line of the file (no checks after the last line);
 // false when it cannot be opened.
 bool RunConfigLines(Demo& demo, const char* path);
-// Runs one line (modified in place by the tokeniser).
-void ExecuteConfigLine(Demo& demo, char* line);
+// Runs one line (modified in place by the tokeniser) and says what it did.
+enum class LineOutcome;
+LineOutcome ExecuteConfigLine(Demo& demo, char* line);

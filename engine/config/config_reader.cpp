@@ -1,4 +1,4 @@
-// Reading preconfig.txt line by line, and the messages of refused lines.
+// Reading preconfig.txt line by line.
 #include "config/commands.h"
 #include "config/config.h"
 #include "config/config_line.h"
@@ -9,16 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-// Where the line being run came from, for the messages of refused lines.
-static char configPath[256] = "preconfig.txt";
-static int lineNumber = 0;
-
-void ConfigError(const char* what, const char* detail)
-{
-    fprintf(stderr, "%s:%d: %s%s%s\n", configPath, lineNumber, what, detail && *detail ? ": " : "",
-            detail ? detail : "");
-}
 
 ReadResult ReadConfigLine(FILE* f, char (&line)[CONFIG_LINE_MAX + 1])
 {
@@ -61,14 +51,14 @@ bool RunConfigLines(Demo& demo, const char* path)
     static bool closeAtExit = atexit(CloseOpenConfig) == 0;
     (void)closeAtExit;
     openConfig = f;
-    snprintf(configPath, sizeof configPath, "%s", path);
-    lineNumber = 0;
+    int lineNumber = 0;
+    SetConfigPosition(path, lineNumber);
     char line[CONFIG_LINE_MAX + 1];
     for (;;) {
         ReadResult r = ReadConfigLine(f, line);
         if (r == ReadResult::End)
             break;
-        ++lineNumber;
+        SetConfigPosition(path, ++lineNumber);
         if (r == ReadResult::TooLong) {
             ConfigError("line longer than 149 characters, ignored", nullptr);
             continue;
@@ -76,8 +66,7 @@ bool RunConfigLines(Demo& demo, const char* path)
         ExecuteConfigLine(demo, line);
     }
     CloseOpenConfig();
-    snprintf(configPath, sizeof configPath, "%s", "preconfig.txt");
-    lineNumber = 0;
+    SetConfigPosition("preconfig.txt", 0);
     return true;
 }
 

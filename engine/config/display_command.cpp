@@ -1,6 +1,6 @@
 // LOAD DISPLAY: opens the window and its GL context.
 #include "config/commands.h"
-#include "config/config_line.h"
+#include "config/config_language.h"
 #include "core/demo.h"
 #include "layers/font.h"
 #include "platform/display.h"
@@ -10,22 +10,21 @@
 #include "render/gl_context.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-void RunDisplayCommand(Demo& demo, const ConfigLine& cl)
+LineOutcome RunDisplayCommand(Demo& demo, const ConfigArgs& a)
 {
-    uint32_t width = uint32_t(atoi(cl.Arg(1)));
-    uint32_t height = uint32_t(atoi(cl.Arg(2)));
-    uint32_t bpp = uint32_t(atoi(cl.Arg(3)));
-    bool fullscreen = IsKeyword(cl.Arg(4), "YES");
+    uint32_t width = uint32_t(a.integer[1]);
+    uint32_t height = uint32_t(a.integer[2]);
+    uint32_t bpp = uint32_t(a.integer[3]);
+    bool fullscreen = IsKeyword(a.Text(4), "YES");
     // A second DISPLAY reopens the one Display in place: SDL replaces its
     // window by the new video mode, and whatever keeps the Display's address
     // stays valid. Textures and display lists belong to the window's GL
     // context, which a new colour depth replaces, so once anything has been
     // loaded into it the line is refused instead.
-    if (demo.display && (demo.sceneCount || demo.layerCount || demo.particleSystemCount || demo.pbufferCount)) {
+    if (demo.display && (demo.scenes.count || demo.layers.count || demo.particleSystems.count || demo.pbuffers.count)) {
         ConfigError("the display is already open and holds loaded resources; second LOAD DISPLAY ignored", nullptr);
-        return;
+        return LineOutcome::Refused;
     }
     if (!demo.display)
         demo.display = new Display();
@@ -41,4 +40,5 @@ void RunDisplayCommand(Demo& demo, const ConfigLine& cl)
         fprintf(stderr, "tesmar: missing OpenGL extensions: %s\n", MissingGLExtensions());
         ExitDemo(-1);
     }
+    return LineOutcome::Ran;
 }

@@ -2,16 +2,11 @@
 // down from the window's top edge and are turned into the layers' bottom-up
 // coordinates with the display's height.
 #include "config/commands.h"
-#include "config/config_line.h"
+#include "config/config_language.h"
 #include "core/demo.h"
 #include "layers/layer2d.h"
 #include "layers/layers.h"
 #include "platform/display.h"
-
-#include <climits>
-#include <cfloat>
-#include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -25,107 +20,95 @@ int32_t LayerKindOf(const char* word)
     return 0;
 }
 
-// atoi with the out-of-range cases defined: clamped to the int range.
-int IntArg(const char* text)
-{
-    long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return int(v);
-}
-
-// atof as a float; a value beyond the float range becomes an infinity
-// (a plain conversion of it would be undefined).
-float FloatOf(const char* text)
-{
-    double v = atof(text);
-    if (v > FLT_MAX)
-        return INFINITY;
-    if (v < -FLT_MAX)
-        return -INFINITY;
-    return float(v);
-}
-
-// Arguments first .. first + count - 1 as floats. False, with a message, when
-// one is not a finite float (nan, inf, 1e39): it would reach the GL as a
-// coordinate or a colour.
-bool FloatArgs(const ConfigLine& cl, int first, int count, float* out)
-{
-    for (int i = 0; i < count; ++i) {
-        out[i] = FloatOf(cl.Arg(first + i));
-        if (!std::isfinite(out[i])) {
-            ConfigError("not a finite number, line ignored", cl.Arg(first + i));
-            return false;
-        }
-    }
-    return true;
-}
-
-// Creates a layer into the registry, keeping the last slot for the blur
-// layer "LPBUFFER". Null, with a message, when the registry is full.
+// Creates a layer into the registry, which keeps its last slot for the
+// blur layer "LPBUFFER". Null, with a message, when there is no room.
 Layer2D* CreateConfigLayer(Demo& demo, const ConfigLine& cl, const char* file, int32_t kind, const char* name)
 {
-    if (RegistryFull(demo.layerCount, MAX_LAYERS - 1, "layers", cl.object))
-        return nullptr;
-    return CreateLayer(demo.layers, &demo.layerCount, MAX_LAYERS - 1, *demo.display, file, kind, name);
+    return demo.layers.Add(cl.object, [&] { return CreateLayer(*demo.display, file, kind, name); });
 }
 
-void RefuseKey(const ConfigLine& cl)
+LineOutcome KeyAdded(bool added, const ConfigArgs& a)
 {
-    ConfigError("no room for more keys of this kind (at most 30 a layer), line ignored", cl.Arg(1));
+    if (added)
+        return LineOutcome::Ran;
+    ConfigError(kRefusedKeysFull, a.Text(1));
+    return LineOutcome::Refused;
 }
+
+float WindowHeight(const Demo& demo) { return demo.display ? float(demo.display->Height()) : 0.0f; }
 
 }  // namespace
 
-void RunLoadLayer(Demo& demo, const ConfigLine& cl)
+LineOutcome RunLoadLayer(Demo& demo, const ConfigArgs& a)
 {
-    if (IsKeyword(cl.object, "LOAD_SCREEN")) {
-        // Drawn and swapped before the next line is read: all later loading
-        // happens behind it. The layer stays registered, hidden.
-        if (Layer2D* layer = CreateConfigLayer(demo, cl, cl.Arg(1), LAYER_BACKGROUND, "LOADSCREEN"))
-            ShowLoadingScreen(*layer, *demo.display);
-        return;
-    }
-    CreateConfigLayer(demo, cl, cl.Arg(1), LayerKindOf(cl.Arg(2)), cl.Arg(3));
+    if (!CreateConfigLayer(demo, *a.line, a.Text(1), LayerKindOf(a.Text(2)), a.Text(3)))
+        return LineOutcome::Refused;
+    return LineOutcome::Ran;
 }
 
-void RunSetLayer(Demo& demo, const ConfigLine& cl)
+LineOutcome RunLoadScreen(Demo& demo, const ConfigArgs& a)
 {
-    Layer2D* layer = demo.FindLayer(cl.Arg(1));
+    // Drawn and swapped before the next line is read: all later loading
+    // happens behind it. The layer stays registered, hidden.
+    Layer2D* layer = CreateConfigLayer(demo, *a.line, a.Text(1), LAYER_BACKGROUND, "LOADSCREEN");
     if (!layer)
-        return;
-    const char* attribute = cl.Arg(2);
-    const float h = demo.display ? float(demo.display->Height()) : 0.0f;
-    float v[3];
-    if (IsKeyword(attribute, "ALPHA_FUNC")) {
-        // Its integer part kept in 8 bits, however large.
-        if (FloatArgs(cl, 3, 1, v))
-            layer->SetAlphaFunc(v[0]);
-    } else if (IsKeyword(attribute, "ALPHA")) {
-        if (FloatArgs(cl, 3, 1, v))
-            layer->SetAlpha(v[0]);
-    } else if (IsKeyword(attribute, "ALPHA_ANIMATION")) {
-        if (FloatArgs(cl, 3, 2, v) && !layer->AddAlphaKey(v[0], v[1], float(IntArg(cl.Arg(5)))))
-            RefuseKey(cl);
-    } else if (IsKeyword(attribute, "MOVE_ANIMATION")) {
-        float x = float(IntArg(cl.Arg(3))), y = h - float(IntArg(cl.Arg(4)));
-        if (!layer->AddMoveKey(x, y, float(IntArg(cl.Arg(5)))))
-            RefuseKey(cl);
-    } else if (IsKeyword(attribute, "SIZE")) {
-        layer->SetSize(float(IntArg(cl.Arg(3))), float(IntArg(cl.Arg(4))));
-    } else if (IsKeyword(attribute, "MOVE")) {
-        if (FloatArgs(cl, 3, 2, v))
-            layer->MoveTo(v[0], h - v[1]);
-    } else if (IsKeyword(attribute, "FPS")) {
-        if (FloatArgs(cl, 3, 1, v))
-            layer->SetStepInterval(v[0]);
-    } else if (IsKeyword(attribute, "MAP_ROTATION")) {
-        if (FloatArgs(cl, 3, 1, v))
-            layer->SetScrollSpeed(v[0]);
-    } else if (IsKeyword(attribute, "PBUFFER")) {
-        if (demo.FindPBuffer(cl.Arg(3)))
-            layer->UsePBufferTexture();
-    }
+        return LineOutcome::Refused;
+    ShowLoadingScreen(*layer, *demo.display);
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetLayerAlphaFunc(Demo&, const ConfigArgs& a)
+{
+    a.layer->SetAlphaFunc(a.number[3]);  // its integer part kept in 8 bits, however large
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetLayerAlpha(Demo&, const ConfigArgs& a)
+{
+    a.layer->SetAlpha(a.number[3]);
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetLayerAlphaAnimation(Demo&, const ConfigArgs& a)
+{
+    return KeyAdded(a.layer->AddAlphaKey(a.number[3], a.number[4], float(a.integer[5])), a);
+}
+
+LineOutcome RunSetLayerMoveAnimation(Demo& demo, const ConfigArgs& a)
+{
+    const float x = float(a.integer[3]), y = WindowHeight(demo) - float(a.integer[4]);
+    return KeyAdded(a.layer->AddMoveKey(x, y, float(a.integer[5])), a);
+}
+
+LineOutcome RunSetLayerSize(Demo&, const ConfigArgs& a)
+{
+    a.layer->SetSize(float(a.integer[3]), float(a.integer[4]));
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetLayerMove(Demo& demo, const ConfigArgs& a)
+{
+    a.layer->MoveTo(a.number[3], WindowHeight(demo) - a.number[4]);
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetLayerFps(Demo&, const ConfigArgs& a)
+{
+    a.layer->SetStepInterval(a.number[3]);
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetLayerPBuffer(Demo& demo, const ConfigArgs& a)
+{
+    if (!demo.FindPBuffer(a.Text(3)))
+        return LineOutcome::Ignored;
+    // The buffer's own textures are not consulted: the layer binds name 0.
+    a.layer->UsePBufferTexture(0);
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetLayerMapRotation(Demo&, const ConfigArgs& a)
+{
+    a.layer->SetScrollSpeed(a.number[3]);
+    return LineOutcome::Ran;
 }

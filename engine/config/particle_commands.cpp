@@ -1,23 +1,20 @@
 // LOAD PARTICULAS and SET PARTICULAS.
 #include "config/commands.h"
-#include "config/config_line.h"
+#include "config/config_language.h"
 #include "core/demo.h"
 #include "particles/particle_system.h"
 
-void RunLoadParticles(Demo& demo, const ConfigLine& cl)
+LineOutcome RunLoadParticles(Demo& demo, const ConfigArgs& a)
 {
-    if (RegistryFull(demo.particleSystemCount, MAX_PARTICLE_SYSTEMS, "particle systems", cl.object))
-        return;
     // A file that cannot be read whole still gives a registered system (with
     // what the file backs), so the events naming it stay harmless.
-    demo.particleSystems[demo.particleSystemCount++] = ParticleSystem::Load(cl.Arg(1), cl.Arg(2));
+    if (!demo.particleSystems.Add(a.line->object, [&] { return ParticleSystem::Load(a.Text(1), a.Text(2)); }))
+        return LineOutcome::Refused;
+    return LineOutcome::Ran;
 }
 
-void RunSetParticles(Demo& demo, const ConfigLine& cl)
+LineOutcome RunSetParticlesScene(Demo& demo, const ConfigArgs& a)
 {
-    ParticleSystem* system = demo.FindParticleSystem(cl.Arg(1));
-    if (!system)
-        return;
-    if (IsKeyword(cl.Arg(2), "ESCENA"))
-        system->scene = demo.FindScene(cl.Arg(3));  // null when no scene has that name
+    a.particleSystem->scene = demo.FindScene(a.Text(3));  // null when no scene has that name
+    return LineOutcome::Ran;
 }

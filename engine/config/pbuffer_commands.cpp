@@ -1,15 +1,14 @@
 // LOAD PBUFFER.
 #include "config/commands.h"
-#include "config/config_line.h"
+#include "config/config_language.h"
 #include "core/demo.h"
 #include "platform/pbuffer.h"
 
-#include <cstdlib>
-
-void RunLoadPBuffer(Demo& demo, const ConfigLine& cl)
+LineOutcome RunLoadPBuffer(Demo& demo, const ConfigArgs& a)
 {
-    // The last slot is kept for the blur buffer "PBUFFER".
-    if (RegistryFull(demo.pbufferCount, MAX_PBUFFERS - 1, "off-screen buffers", cl.object))
-        return;
-    demo.AddPBuffer(atoi(cl.Arg(2)), atoi(cl.Arg(3)), PBUFFER_DEPTH, cl.Arg(1));
+    // Refused, with a message, when the registry has no room (its last slot
+    // is the blur buffer's).
+    if (!demo.AddPBuffer(a.integer[2], a.integer[3], PBUFFER_DEPTH, a.Text(1)))
+        return LineOutcome::Refused;
+    return LineOutcome::Ran;
 }

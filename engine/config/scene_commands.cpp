@@ -1,38 +1,43 @@
 // LOAD ESCENA_ASE, LOAD ESCENA_BIN and the SET ESCENA rows.
 #include "config/commands.h"
-#include "config/config_line.h"
+#include "config/config_language.h"
 #include "core/demo.h"
 #include "scene/scene.h"
 
-#include <cstdlib>
-
-void RunLoadScene(Demo& demo, const ConfigLine& cl)
+LineOutcome RunLoadAseScene(Demo& demo, const ConfigArgs& a)
 {
-    if (IsKeyword(cl.object, "ESCENA_ASE"))
-        demo.LoadAseScene(cl.Arg(1), cl.Arg(2));
-    else if (IsKeyword(cl.object, "ESCENA_BIN"))
-        demo.LoadBinScene(cl.Arg(1), cl.Arg(2));
+    demo.LoadAseScene(a.Text(1), a.Text(2));
+    return LineOutcome::Ran;
 }
 
-void RunSetScene(Demo& demo, const ConfigLine& cl)
+LineOutcome RunLoadBinScene(Demo& demo, const ConfigArgs& a)
 {
-    Scene* scene = demo.FindScene(cl.Arg(1));
-    if (!scene)
-        return;
-    const char* attribute = cl.Arg(2);
-    if (IsKeyword(attribute, "FOG")) {
-        SceneInfo info = scene->GetInfo();
-        info.fogEnabled = 1;
-        info.fogStart = float(atof(cl.Arg(3)));
-        info.fogEnd = float(atof(cl.Arg(4)));
-        info.fogDensity = float(atof(cl.Arg(5)));
-        info.fogColour[0] = float(atof(cl.Arg(6)));
-        info.fogColour[1] = float(atof(cl.Arg(7)));
-        info.fogColour[2] = float(atof(cl.Arg(8)));
-        scene->SetInfo(info);
-    } else if (IsKeyword(attribute, "PBUFFER")) {
-        scene->SetPBuffer(demo.FindPBuffer(cl.Arg(3)));
-    } else if (IsKeyword(attribute, "CLEAR")) {
-        scene->SetClearBackground(IsKeyword(cl.Arg(3), "YES"));
-    }
+    demo.LoadBinScene(a.Text(1), a.Text(2));
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetSceneFog(Demo&, const ConfigArgs& a)
+{
+    SceneInfo info = a.scene->GetInfo();
+    info.fogEnabled = 1;
+    info.fogStart = a.number[3];
+    info.fogEnd = a.number[4];
+    info.fogDensity = a.number[5];
+    info.fogColour[0] = a.number[6];
+    info.fogColour[1] = a.number[7];
+    info.fogColour[2] = a.number[8];
+    a.scene->SetInfo(info);
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetScenePBuffer(Demo& demo, const ConfigArgs& a)
+{
+    a.scene->SetPBuffer(demo.FindPBuffer(a.Text(3)));
+    return LineOutcome::Ran;
+}
+
+LineOutcome RunSetSceneClear(Demo&, const ConfigArgs& a)
+{
+    a.scene->SetClearBackground(IsKeyword(a.Text(3), "YES"));
+    return LineOutcome::Ran;
 }

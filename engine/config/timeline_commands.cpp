@@ -2,13 +2,13 @@
 // timeline's event script.
 #include "audio/music.h"
 #include "config/commands.h"
-#include "config/config_line.h"
+#include "config/config_language.h"
 #include "core/demo.h"
 #include "timeline/event_script.h"
 
 #include <cstring>
 
-void RunLoadSound(Demo& demo, const ConfigLine& cl)
+LineOutcome RunLoadSound(Demo& demo, const ConfigArgs& a)
 {
     if (demo.music) {  // a second SOUND replaces the first
         demo.music->Release();
@@ -16,16 +16,18 @@ void RunLoadSound(Demo& demo, const ConfigLine& cl)
     }
     demo.music = new Music();
     demo.music->Init(0);
-    demo.music->Load(cl.Arg(1));
+    demo.music->Load(a.Text(1));
+    return LineOutcome::Ran;
 }
 
-void RunLoadScript(Demo& demo, const ConfigLine& cl)
+LineOutcome RunLoadScript(Demo& demo, const ConfigArgs& a)
 {
-    if (strlen(cl.Arg(1)) > sizeof demo.scriptPath - 1) {
+    if (strlen(a.Text(1)) > sizeof demo.scriptPath - 1) {
         ConfigError("script file name longer than 255 characters, ignored", nullptr);
-        return;
+        return LineOutcome::Refused;
     }
     // LoadScript releases an earlier script and empties the current event.
-    demo.LoadScript(cl.Arg(1));
+    demo.LoadScript(a.Text(1));
     demo.eventScript->Next(&demo.currentEvent);
+    return LineOutcome::Ran;
 }

@@ -17,14 +17,14 @@ Demo* Demo::active = nullptr;
 // The early-exit rule of the destructor, run by ExitDemo before the process ends.
 static void ShutdownActiveDemo()
 {
-    if (Demo::active && Demo::active->sceneCount != 0)
+    if (Demo::active && Demo::active->scenes.count != 0)
         Demo::active->Shutdown();
 }
 
 Demo::Demo()
-    : scenes{}, sceneCount(0), pbuffers{}, pbufferCount(0), layers{}, layerCount(0), particleSystems{},
-      particleSystemCount(0), display(nullptr), blurEnabled(0), saturationEnabled(0), eventScript(nullptr),
-      scriptPath{}, currentEvent(), music(nullptr), timer()
+    : scenes("scenes"), pbuffers("off-screen buffers"), layers("layers"), particleSystems("particle systems"),
+      display(nullptr), blurEnabled(0), saturationEnabled(0), eventScript(nullptr), scriptPath{}, currentEvent(),
+      music(nullptr), timer()
 {
     SetExitHook(ShutdownActiveDemo);
 }
@@ -32,7 +32,7 @@ Demo::Demo()
 Demo::~Demo()
 {
     // Early exits (exit statuses during start-up) release what was loaded.
-    if (sceneCount != 0)
+    if (scenes.count != 0)
         Shutdown();
     if (active == this)
         active = nullptr;
@@ -51,10 +51,10 @@ void Demo::FinishLoading()
 {
     CreateBlurBuffer();
     // Texture generation belongs to a context: every buffer's, then the window's.
-    for (uint32_t i = 0; i < pbufferCount; ++i) {
-        pbuffers[i]->MakeCurrent();
+    for (PBuffer* buffer : pbuffers) {
+        buffer->MakeCurrent();
         SetupEnvironmentMaps();
-        pbuffers[i]->window.MakeCurrent();
+        buffer->window.MakeCurrent();
     }
     SetupEnvironmentMaps();
 }
@@ -68,7 +68,7 @@ void Demo::StartClocks(bool musicHeld)
     timer.Start();  // last, so loading never counts against the timeline
 }
 
-void Demo::SetupEnvironmentMaps() { ::SetupEnvironmentMaps(scenes, sceneCount); }
+void Demo::SetupEnvironmentMaps() { ::SetupEnvironmentMaps(scenes.entries, scenes.count); }
 
 void Demo::StartMusic()
 {
@@ -97,6 +97,16 @@ void Demo::RunFrameLoop()
         quit = RunFrame();
 }
 
+// One registry's step of the shutdown: its log line, every entry released
+// in registry order, "[OK]".
+template <class R, class Release>
+static void ReleaseRegistry(const char* caption, R& registry, Release release)
+{
+    LogLine(caption);
+    registry.ReleaseAll(release);
+    LogLine("[OK]\n");
+}
+
 void Demo::Shutdown()
 {
     // An exit status raised while releasing (a fatal data error) must not
@@ -114,29 +124,10 @@ void Demo::Shutdown()
         Font::Delete(*display);
     LogLine("[OK]\n");
 
-    LogLine("-> Liberando Escenas: ");
-    for (uint32_t i = 0; i < sceneCount; ++i) {
-        ReleaseScene(scenes[i]);
-        scenes[i] = nullptr;
-    }
-    sceneCount = 0;
-    LogLine("[OK]\n");
-
-    LogLine("-> Liberando Layers2D: ");
-    DestroyLayers(layers, layerCount);
-    layerCount = 0;
-    LogLine("[OK]\n");
-
-    LogLine("-> Liberando Particulas: ");
-    for (uint32_t i = 0; i < particleSystemCount; ++i) {
-        ReleaseParticleSystem(particleSystems[i]);
-        particleSystems[i] = nullptr;
-    }
-    particleSystemCount = 0;
-    LogLine("[OK]\n");
-    LogLine("-> Liberando PBuffers: ");
-    ReleasePBuffers();
-    LogLine("[OK]\n");
+    ReleaseRegistry("-> Liberando Escenas: ", scenes, ReleaseScene);
+    ReleaseRegistry("-> Liberando Layers2D: ", layers, DestroyLayer);
+    ReleaseRegistry("-> Liberando Particulas: ", particleSystems, ReleaseParticleSystem);
+    ReleaseRegistry("-> Liberando PBuffers: ", pbuffers, DestroyPBuffer);
 
     if (music) {
         LogLine("-> Liberando sonido: ");

@@ -1,6 +1,7 @@
 #pragma once
 // The Demo owns the whole running production: the display, the demo clock,
 // the music, the timeline and the four registries of loaded resources.
+#include "core/registry.h"
 #include "platform/exit.h"
 #include "platform/timer.h"
 #include "timeline/script_event.h"
@@ -8,10 +9,6 @@
 #include <cstdint>
 
 class Display;
-class Scene;
-class PBuffer;
-class Layer2D;
-class ParticleSystem;
 class EventScript;
 class Music;
 
@@ -28,16 +25,21 @@ inline constexpr const char* BLUR_BUFFER_NAME = "PBUFFER";
 inline constexpr int BLUR_BUFFER_SIZE = 512;  // its width and height
 inline constexpr const char* BLUR_LAYER_NAME = "LPBUFFER";
 
+// How ComposeFrame composes a frame.
+enum class FrameMode { Drawn, BlurOnly, Undrawn };
+
+// The last off-screen buffer and the last layer are the blur pass's.
+using SceneRegistry = Registry<Scene, MAX_SCENES>;
+using PBufferRegistry = Registry<PBuffer, MAX_PBUFFERS, 1>;
+using LayerRegistry = Registry<Layer2D, MAX_LAYERS, 1>;
+using ParticleSystemRegistry = Registry<ParticleSystem, MAX_PARTICLE_SYSTEMS>;
+
 class Demo {
 public:
-    Scene* scenes[MAX_SCENES];
-    uint32_t sceneCount;
-    PBuffer* pbuffers[MAX_PBUFFERS];
-    uint32_t pbufferCount;
-    Layer2D* layers[MAX_LAYERS];
-    uint32_t layerCount;
-    ParticleSystem* particleSystems[MAX_PARTICLE_SYSTEMS];
-    uint32_t particleSystemCount;
+    SceneRegistry scenes;
+    PBufferRegistry pbuffers;
+    LayerRegistry layers;  // also the drawing order within each layer pass
+    ParticleSystemRegistry particleSystems;
     Display* display;
     uint8_t blurEnabled;
     uint8_t saturationEnabled;
@@ -71,36 +73,34 @@ public:
     void RunFrameLoop();
 
     // Registry lookups: the first entry whose name matches, ignoring case.
-    Scene* FindScene(const char* name) const;
-    Layer2D* FindLayer(const char* name) const;
-    PBuffer* FindPBuffer(const char* name) const;
-    ParticleSystem* FindParticleSystem(const char* name) const;
+    Scene* FindScene(const char* name) const { return scenes.Find(name); }
+    Layer2D* FindLayer(const char* name) const { return layers.Find(name); }
+    PBuffer* FindPBuffer(const char* name) const { return pbuffers.Find(name); }
+    ParticleSystem* FindParticleSystem(const char* name) const { return particleSystems.Find(name); }
     // Sphere-map texture generation for the scenes' maps, in the current context.
     void SetupEnvironmentMaps();
 
-    // Off-screen buffers: a new one appended to the registry and created,
-    // its context sharing lists and textures with the window's (null when
-    // the registry is full); the blur buffer "PBUFFER" (512 x 512) with its
-    // texture and layer "LPBUFFER"; all of them destroyed.
+    // Off-screen buffers: a new one from the configuration appended to the
+    // registry and created, its context sharing lists and textures with the
+    // window's (null, with the line's message, when the registry has no room
+    // for it); the blur buffer "PBUFFER" (512 x 512) in the last slot, with
+    // its texture and layer "LPBUFFER".
     PBuffer* AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name);
     void CreateBlurBuffer();
-    void ReleasePBuffers();
 
-    // Frame composition.
+    // Frame composition: DrawFrame is ComposeFrame drawn onto the window.
     void DrawFrame();
-    // What DrawFrame changes in the production (scenes, display, layers, the
-    // blur layer), without drawing: a frame replayed unseen. The pictures the
-    // blur pass keeps are not made.
-    void AdvanceFrame();
-    // Whether the next DrawFrame makes a blurred picture.
+    // Whether the next frame makes a blurred picture.
     bool BlurPassActive();
-    // A frame replayed for the blur's picture alone: drawn into the blur
-    // buffer as DrawFrame draws it, nothing onto the window (AdvanceFrame
-    // when the blur is off).
-    void DrawBlurPicture();
-
-    // DrawFrame, or with `toWindow` false DrawBlurPicture's blurred frame.
-    void ComposeFrame(bool toWindow);
+    // One frame in `mode`. Every mode changes the production (scenes,
+    // display, layers, the blur layer) alike; Drawn draws it all onto the
+    // target, BlurOnly only what the blur buffer receives (the blur's picture
+    // for the next blurred frame; nothing when the blur is off), Undrawn
+    // nothing. `target`: an off-screen frame of any size to draw into instead
+    // of the window, whose context shares the window's textures and has the
+    // state its maker gives it; it is current when the call returns. The
+    // window's projections are drawn onto it as they are, scaled to its size.
+    void ComposeFrame(FrameMode mode, const PBuffer* target = nullptr);
 
     // Scene loading; both return the new scene count.
     uint32_t LoadAseScene(const char* fileName, const char* sceneName);

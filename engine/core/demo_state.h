@@ -1,7 +1,10 @@
 #pragma once
 // The configured state of a whole production: everything that changes while
 // it plays, saved right after start-up and put back to replay it from 0.
-// Nothing is read from disk again.
+// Nothing is read from disk again. Scenes, layers and particle systems are
+// kept as whole records; the Demo's own fields, the display's and the
+// script's are named one by one where they are saved, every one of them, so
+// that a field added to any of these does not build until it is placed.
 #include "layers/layer_state.h"
 #include "particles/particle_state.h"
 #include "platform/timer.h"
@@ -19,15 +22,20 @@ struct TimelineState {
     ScriptEvent currentEvent;
 };
 
+// The Demo's own fields that change while it plays.
+struct DemoFlags {
+    uint8_t blurEnabled = 0;
+    uint8_t saturationEnabled = 0;
+    Timer timer;
+};
+
 struct DemoState {
     std::vector<SceneState> scenes;  // in registry order
     LayerState layers;
     ParticleState particles;
     TimelineState timeline;
-    uint8_t blurEnabled = 0;
-    uint8_t saturationEnabled = 0;
-    float fieldOfView = 0.0f;
-    Timer timer;
+    DemoFlags demo;
+    float fieldOfView = 0.0f;  // the display's, which the scenes' cameras set
 };
 
 void SaveDemoState(const Demo& demo, DemoState* state);

@@ -5,6 +5,7 @@
 
 #include "audio/music.h"
 #include "core/demo.h"
+#include "core/fx_language.h"
 #include "layers/layers.h"
 #include "particles/particles.h"
 #include "render/render.h"
@@ -13,53 +14,55 @@
 
 namespace {
 
-void FireOnDemo(Demo& demo, const ScriptEvent& e)
+bool FireOnDemo(Demo& demo, const ScriptEvent& e)
 {
     switch (e.fxCode) {
     case FX_BLUR:
-        if (e.HasParams(1))
-            demo.blurEnabled = FlagFromParam(e.params[0]);
-        break;
+        demo.blurEnabled = FlagFromParam(e.params[0]);
+        return true;
     case FX_SATURATE:
-        if (e.HasParams(1))
-            demo.saturationEnabled = FlagFromParam(e.params[0]);
-        break;
+        demo.saturationEnabled = FlagFromParam(e.params[0]);
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
-// Fires one event on its target. True when it is the demo's FX_STOP.
-bool Fire(Demo& demo, const ScriptEvent& e)
+FireOutcome Acted(bool acted) { return acted ? FireOutcome::Acted : FireOutcome::NoEffect; }
+
+}  // namespace
+
+FireOutcome FireEvent(Demo& demo, const ScriptEvent& e)
 {
-    if (!e.Has(EVENT_HAS_KIND | EVENT_HAS_FX))
-        return false;
-    if (e.targetKind == TARGET_DEMO) {
-        if (IsDemoStop(e))
-            return true;
-        FireOnDemo(demo, e);
-        return false;
-    }
+    // Only what the event table lets a code do on a kind, and only with
+    // every parameter it reads.
+    if (!e.Has(EVENT_HAS_KIND | EVENT_HAS_FX) || !FxActsOn(e.fxCode, e.targetKind) ||
+        !e.HasParams(FxParamCount(e.fxCode)))
+        return FireOutcome::NoEffect;
+    if (e.targetKind == TARGET_DEMO)
+        return IsDemoStop(e) ? FireOutcome::Stop : Acted(FireOnDemo(demo, e));
     if (!e.Has(EVENT_HAS_NAME))
-        return false;
+        return FireOutcome::NoEffect;
     switch (e.targetKind) {
     case TARGET_SCENE:
         if (Scene* scene = demo.FindScene(e.targetName))
-            FireSceneEvent(*scene, e);
+            return Acted(FireSceneEvent(*scene, e));
         break;
     case TARGET_LAYER:
         if (Layer2D* layer = demo.FindLayer(e.targetName))
-            FireLayerEvent(*layer, e);
+            return Acted(FireLayerEvent(*layer, e));
         break;
     case TARGET_PARTICLE:
         if (ParticleSystem* system = demo.FindParticleSystem(e.targetName))
-            FireParticleEvent(*system, e);
+            return Acted(FireParticleEvent(*system, e));
         break;
     default:
         break;
     }
-    return false;
+    return FireOutcome::NoEffect;
 }
+
+namespace {
 
 // The event after the current one, or the empty event once none is left.
 void Advance(Demo& demo)
@@ -96,13 +99,13 @@ int DispatchEvents(Demo& demo)
             if (now < e.time)
                 break;
             // FX_STOP stays current; nothing after it fires, no update runs.
-            if (Fire(demo, e))
+            if (FireEvent(demo, e) == FireOutcome::Stop)
                 return -1;
             Advance(demo);
         }
     }
 
-    UpdateScenes(demo.scenes, demo.sceneCount);
-    UpdateParticleSystems(demo.particleSystems, demo.particleSystemCount);
+    UpdateScenes(demo.scenes.entries, demo.scenes.count);
+    UpdateParticleSystems(demo.particleSystems.entries, demo.particleSystems.count);
     return 1;
 }

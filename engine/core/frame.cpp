@@ -1,6 +1,8 @@
 // One complete frame: background layers, scenes, particle systems, layers and
 // overlays, with the blur pass around the middle of the frame. Each pass is
-// one call into the subsystem that draws it.
+// one call into the subsystem that draws it, in the frame's mode: the same
+// sequence whether the frame is drawn, drawn into the blur buffer alone or
+// not drawn, so a frame replayed unseen changes what a drawn one changes.
 #include "core/demo.h"
 #include "layers/layer2d.h"
 #include "layers/layers.h"
@@ -12,13 +14,6 @@
 #include <GL/gl.h>
 
 namespace {
-
-// The visible layers of one pass, in registry order (DrawAnimated when
-// animated, else Draw).
-void DrawLayerPass(Demo& demo, LayerPass pass) { DrawLayers(demo.layers, demo.layerCount, pass); }
-
-// The active particle systems in registry order.
-void DrawParticlePass(Demo& demo) { DrawParticleSystems(demo.particleSystems, demo.particleSystemCount); }
 
 // The blur pass needs both the buffer "PBUFFER" and its layer "LPBUFFER"; a
 // frame that finds either missing draws without blur.
@@ -45,9 +40,6 @@ void ClearTarget()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// Makes the blur buffer the render target.
-void MakeBlurBufferCurrent(BlurPass& blur) { blur.buffer->MakeCurrent(); }
-
 // The blur layer's two uses in a frame: the previous picture laid over the
 // buffer (alpha function 6, alpha 0.8), then the buffer added onto the window
 // (alpha function 0, alpha 1.0). The layer keeps the second setting.
@@ -63,91 +55,83 @@ void SetBlurOntoWindow(Layer2D& layer)
     layer.SetAlpha(1.0f);
 }
 
-// Lays the previous blurred picture over the buffer, copies the buffer into
-// the texture of "LPBUFFER", makes the window current again and draws the
-// layer over the whole window. The texture carries the picture on to the next
-// blurred frame.
-void FinishBlurPass(Demo& demo, BlurPass& blur, bool toWindow)
+// Where the frame goes: the window, or an off-screen frame.
+void MakeTargetCurrent(const BlurPass& blur, const PBuffer* target)
 {
-    demo.display->Ortho2D();
+    if (target)
+        target->MakeCurrent();
+    else
+        blur.buffer->window.MakeCurrent();
+}
+
+// Lays the previous blurred picture over the buffer, copies the buffer into
+// the texture of "LPBUFFER", makes the target current again and draws the
+// layer over the whole of it. The texture carries the picture on to the next
+// blurred frame. `inBuffer` is the mode of the passes drawn into the buffer,
+// `onTarget` that of the passes drawn onto the target.
+void FinishBlurPass(Demo& demo, BlurPass& blur, PassMode inBuffer, PassMode onTarget, const PBuffer* target)
+{
     SetBlurTrail(*blur.layer);
-    blur.layer->Draw();
-    blur.buffer->CopyToTexture(BLUR_LAYER_NAME);
-    blur.buffer->window.MakeCurrent();
-    demo.display->Ortho2D();
-    SetBlurOntoWindow(*blur.layer);
-    if (toWindow)
+    if (Draws(inBuffer)) {
+        demo.display->Ortho2D();
         blur.layer->Draw();
+        blur.buffer->CopyToTexture(BLUR_LAYER_NAME);
+        MakeTargetCurrent(blur, target);
+    }
+    SetBlurOntoWindow(*blur.layer);
+    if (Draws(onTarget)) {
+        demo.display->Ortho2D();
+        blur.layer->Draw();
+    }
 }
 
 }  // namespace
 
-void Demo::DrawFrame() { ComposeFrame(true); }
+void Demo::DrawFrame() { ComposeFrame(FrameMode::Drawn); }
 
-void Demo::DrawBlurPicture()
-{
-    if (BlurPassActive())
-        ComposeFrame(false);
-    else
-        AdvanceFrame();
-}
-
-void Demo::ComposeFrame(bool toWindow)
+void Demo::ComposeFrame(FrameMode mode, const PBuffer* target)
 {
     if (!display)
         return;  // nothing is open to draw into
-    // Only the blur's picture: what would be drawn onto the window changes
-    // its state all the same.
-    auto windowPass = [&](LayerPass pass) {
-        if (toWindow)
-            DrawLayerPass(*this, pass);
-        else
-            AdvanceLayers(layers, layerCount, pass);
-    };
-    if (toWindow)
-        ClearTarget();
-
-    display->Ortho2D();
-    windowPass(LayerPass::Background);
-
-    display->Perspective();
     BlurPass blur = FindBlurPass(*this);
-    if (blur.Active()) {
-        MakeBlurBufferCurrent(blur);
+    // The passes drawn onto the target (the background, the blurred picture,
+    // the overlays) and those the blur sends through its buffer.
+    const PassMode onTarget = mode == FrameMode::Drawn ? PassMode::Drawn : PassMode::Undrawn;
+    const PassMode middle = blur.Active() && mode == FrameMode::BlurOnly ? PassMode::Drawn : onTarget;
+
+    if (Draws(onTarget)) {
+        if (target)
+            target->MakeCurrent();
+        ClearTarget();
+        display->Ortho2D();
+    }
+    DrawLayers(layers.entries, layers.count, LayerPass::Background, onTarget);
+
+    if (Draws(onTarget))
+        display->Perspective();
+    if (blur.Active() && Draws(middle)) {
+        blur.buffer->MakeCurrent();
         ClearTarget();
         display->Perspective();  // for the buffer's context
     }
 
     // The last visible scene's camera stays in force for the particle systems.
-    DrawScenes(scenes, sceneCount);
+    DrawScenes(scenes.entries, scenes.count, middle);
 
-    display->Perspective();
-    DrawParticlePass(*this);
+    if (Draws(middle))
+        display->Perspective();
+    DrawParticleSystems(particleSystems.entries, particleSystems.count, middle);
 
-    display->Ortho2D();
-    DrawLayerPass(*this, LayerPass::Main);
+    if (Draws(middle))
+        display->Ortho2D();
+    DrawLayers(layers.entries, layers.count, LayerPass::Main, middle);
 
     if (blur.Active())
-        FinishBlurPass(*this, blur, toWindow);
+        FinishBlurPass(*this, blur, middle, onTarget, target);
 
-    display->Ortho2D();
-    windowPass(LayerPass::Overlay);
-}
-
-void Demo::AdvanceFrame()
-{
-    if (!display)
-        return;
-    AdvanceLayers(layers, layerCount, LayerPass::Background);
-    BlurPass blur = FindBlurPass(*this);
-    AdvanceScenes(scenes, sceneCount);
-    AdvanceParticleSystems(particleSystems, particleSystemCount);
-    AdvanceLayers(layers, layerCount, LayerPass::Main);
-    if (blur.Active()) {
-        SetBlurTrail(*blur.layer);
-        SetBlurOntoWindow(*blur.layer);
-    }
-    AdvanceLayers(layers, layerCount, LayerPass::Overlay);
+    if (Draws(onTarget))
+        display->Ortho2D();
+    DrawLayers(layers.entries, layers.count, LayerPass::Overlay, onTarget);
 }
 
 bool Demo::BlurPassActive() { return FindBlurPass(*this).Active(); }

@@ -4,26 +4,21 @@
 #include "render/render.h"
 #include "scene/scene_files.h"
 
-#include <cstdio>
-
 namespace {
 
 using SceneReader = Scene* (*)(const char* fileName);
 
 // Reads, sets up and registers one scene. The registry holds MAX_SCENES: a
-// further LOAD is refused, the file unread.
+// further LOAD is refused with a message, the file unread.
 uint32_t LoadScene(Demo& demo, const char* keyword, SceneReader read, SceneFormat format, const char* fileName,
                    const char* sceneName)
 {
-    if (demo.sceneCount >= MAX_SCENES) {
-        fprintf(stderr, "tesmar: LOAD %s %s %s: already %u scenes loaded, the most there can be; scene not loaded\n",
-                keyword, fileName, sceneName, unsigned(MAX_SCENES));
-        return demo.sceneCount;
-    }
-    Scene* scene = read(fileName);
-    SetUpLoadedScene(*scene, demo.display, sceneName, format);
-    demo.scenes[demo.sceneCount] = scene;
-    return ++demo.sceneCount;
+    demo.scenes.Add(keyword, [&] {
+        Scene* scene = read(fileName);
+        SetUpLoadedScene(*scene, demo.display, sceneName, format);
+        return scene;
+    });
+    return demo.scenes.count;
 }
 
 }  // namespace

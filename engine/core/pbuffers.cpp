@@ -9,12 +9,14 @@
 
 #include <GL/gl.h>
 
-PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name)
+namespace {
+
+// Creates a buffer just registered (so that an early exit releases it), its
+// context sharing lists and textures with the window's.
+PBuffer* CreateRegistered(PBuffer* buffer)
 {
-    if (pbufferCount >= MAX_PBUFFERS)
+    if (!buffer)
         return nullptr;
-    PBuffer* buffer = new PBuffer(width, height, mode, name);
-    pbuffers[pbufferCount++] = buffer;
     buffer->Create(true);
     // The buffer's context gets its own initial state, at the size granted.
     buffer->MakeCurrent();
@@ -23,9 +25,19 @@ PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const ch
     return buffer;
 }
 
+}  // namespace
+
+PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name)
+{
+    return CreateRegistered(
+        pbuffers.Add("PBUFFER", [&] { return new PBuffer(width, height, mode, name); }));
+}
+
 void Demo::CreateBlurBuffer()
 {
-    AddPBuffer(BLUR_BUFFER_SIZE, BLUR_BUFFER_SIZE, PBUFFER_DEPTH, BLUR_BUFFER_NAME);
+    CreateRegistered(pbuffers.AddKept(BLUR_BUFFER_NAME, [] {
+        return new PBuffer(BLUR_BUFFER_SIZE, BLUR_BUFFER_SIZE, PBUFFER_DEPTH, BLUR_BUFFER_NAME);
+    }));
     PBuffer* buffer = FindPBuffer(BLUR_BUFFER_NAME);
     if (!buffer)
         return;
@@ -37,19 +49,9 @@ void Demo::CreateBlurBuffer()
     buffer->AddTexture(BLUR_LAYER_NAME);
 
     // The full-window layer that shows the texture; kind 4 loads no picture.
-    CreateLayer(layers, &layerCount, MAX_LAYERS, *display, "-", LAYER_PBUFFER, BLUR_LAYER_NAME);
+    layers.AddKept(BLUR_LAYER_NAME, [this] { return CreateLayer(*display, "-", LAYER_PBUFFER, BLUR_LAYER_NAME); });
     Layer2D* layer = FindLayer(BLUR_LAYER_NAME);
     if (!layer)
         return;
-    layer->texture.glName = buffer->FindTexture(BLUR_LAYER_NAME);
-    layer->texture.loaded = 1;
-}
-
-void Demo::ReleasePBuffers()
-{
-    for (uint32_t i = 0; i < pbufferCount; ++i) {
-        delete pbuffers[i];
-        pbuffers[i] = nullptr;
-    }
-    pbufferCount = 0;
+    layer->UsePBufferTexture(buffer->FindTexture(BLUR_LAYER_NAME));
 }

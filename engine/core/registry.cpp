@@ -1,33 +1,23 @@
-// The registry lookups by name.
-#include "core/demo.h"
+// What the registries need of their entries, and their one message.
+#include "core/registry.h"
 
+#include "core/config_messages.h"
 #include "layers/layer2d.h"
 #include "particles/particle_system.h"
 #include "platform/pbuffer.h"
 #include "scene/scene.h"
 
-#include <strings.h>
+#include <cstdio>
 
-template <typename T>
-static T* FindByName(T* const* registry, uint32_t count, const char* name, const char* (*nameOf)(const T*))
+const char* RegistryName(const Scene* scene) { return scene->info.name; }
+const char* RegistryName(const PBuffer* buffer) { return buffer->name; }
+const char* RegistryName(const Layer2D* layer) { return layer->Name(); }
+const char* RegistryName(const ParticleSystem* system) { return system->name; }
+
+void ReportRegistryFull(const char* what, uint32_t limit, bool fromConfiguration, const char* object)
 {
-    if (!name)
-        return nullptr;
-    for (uint32_t i = 0; i < count; ++i)
-        if (strcasecmp(nameOf(registry[i]), name) == 0)
-            return registry[i];
-    return nullptr;
-}
-
-static const char* SceneName(const Scene* s) { return s->info.name; }
-static const char* LayerName(const Layer2D* l) { return l->Name(); }
-static const char* ParticleSystemName(const ParticleSystem* p) { return p->name; }
-static const char* PBufferName(const PBuffer* p) { return p->name; }
-
-Scene* Demo::FindScene(const char* name) const { return FindByName(scenes, sceneCount, name, SceneName); }
-Layer2D* Demo::FindLayer(const char* name) const { return FindByName(layers, layerCount, name, LayerName); }
-PBuffer* Demo::FindPBuffer(const char* name) const { return FindByName(pbuffers, pbufferCount, name, PBufferName); }
-ParticleSystem* Demo::FindParticleSystem(const char* name) const
-{
-    return FindByName(particleSystems, particleSystemCount, name, ParticleSystemName);
+    char message[128];
+    snprintf(message, sizeof message, "no room for more %s (at most %u%s), line ignored", what, unsigned(limit),
+             fromConfiguration ? " from the configuration" : "");
+    ConfigError(message, object);
 }

@@ -60,12 +60,12 @@ uint64_t Run(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t f
         SetFrame(demo, n, fps);
         const bool blurred = demo.BlurPassActive();
         if (blurred && n >= drawFrom) {
-            demo.DrawBlurPicture();
+            demo.ComposeFrame(FrameMode::BlurOnly);
             ++result->framesDrawn;
             if (++runLength % REPLAY_BLUR_PICTURE_EVERY == 0)
                 KeepBlurPicture(demo, n, cache);
         } else {
-            demo.AdvanceFrame();
+            demo.ComposeFrame(FrameMode::Undrawn);
             if (runLength > 0)
                 KeepBlurPicture(demo, n - 1, cache);  // a run ended: the picture stays until the next
             runLength = 0;
@@ -135,7 +135,7 @@ size_t ReplayCache::Bytes() const
 }
 
 ReplayResult ReplayToFrame(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t fps,
-                           ReplayCache* cache)
+                           ReplayCache* cache, const PBuffer* target)
 {
     ReplayResult result;
     if (cache->stopKnown)
@@ -148,7 +148,7 @@ ReplayResult ReplayToFrame(Demo& demo, const DemoState& configured, uint64_t fra
         Run(demo, configured, frame, fps, cache, &result);
     }
     SetFrame(demo, frame, fps);
-    demo.DrawFrame();
+    demo.ComposeFrame(FrameMode::Drawn, target);
     result.frame = frame;
     return result;
 }

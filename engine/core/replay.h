@@ -1,8 +1,8 @@
 #pragma once
 // Replaying a production to a frame: the configured state put back, then the
-// frames before it run on the frame clock without being drawn (their
-// dispatch, updates and every state change their drawing makes), then the
-// frame itself drawn. A blurred frame lays the blur's last picture over its
+// frames before it run on the frame clock through the frame composition
+// undrawn (Demo::ComposeFrame: the drawing's own state steps, without its GL
+// submission) and their dispatch, then the frame itself drawn. A blurred frame lays the blur's last picture over its
 // own, and in 8 bits that trail never quite forgets where it came from (a
 // still picture settles up to two levels either side, depending on what came
 // before), so every blurred frame is drawn, from the last picture an earlier
@@ -34,6 +34,7 @@ struct ReplayCache {
 };
 
 class EventScript;
+class PBuffer;
 // The time from which two sorted scripts may fire something different: the
 // time of the first event in which they differ (infinity when they do not).
 // A frame's state depends only on the events fired before it, and the
@@ -47,6 +48,7 @@ struct ReplayResult {
 };
 
 // Leaves the frame clock installed at the frame drawn and the music (paused
-// by the caller) at its time. The window's back buffer holds the frame.
+// by the caller) at its time. The window's back buffer holds the frame, or,
+// given a `target` (Demo::ComposeFrame), that off-screen frame does.
 ReplayResult ReplayToFrame(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t framesPerSecond,
-                           ReplayCache* cache);
+                           ReplayCache* cache, const PBuffer* target = nullptr);

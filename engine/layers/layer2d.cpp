@@ -2,6 +2,7 @@
 #include "layers/layer2d.h"
 
 #include "platform/display.h"
+#include "platform/fixed_name.h"
 
 #include <cmath>
 #include <cstring>
@@ -149,9 +150,10 @@ void Layer2D::SetStepInterval(float milliseconds) { stepInterval = milliseconds;
 
 void Layer2D::SetScrollSpeed(float speed) { scrollSpeed = speed; }
 
-void Layer2D::UsePBufferTexture()
+void Layer2D::UsePBufferTexture(uint32_t glName)
 {
     texture = Texture();
+    texture.glName = glName;
     texture.loaded = 1;
 }
 
@@ -178,9 +180,7 @@ void Layer2D::ResetAnimations()
 
 void Layer2D::SetName(const char* text)
 {
-    memset(name, 0, sizeof name);
-    if (text)
-        memcpy(name, text, strnlen(text, sizeof name - 1));
+    CopyName(name, text);
 }
 
 bool Layer2D::IsAnimated() const { return alphaKeyCount != 0 || moveKeyCount != 0 || scrollSpeed > 0.0f; }

@@ -3,6 +3,7 @@
 // upwards) with an opacity, an alpha function that picks its blending and its
 // drawing pass, a scale about its centre, a horizontal texture scroll and two
 // keyed animations (move and fade) stepped by a timer of its own.
+#include "platform/pass_mode.h"
 #include "platform/texture.h"
 #include "platform/timer.h"
 
@@ -99,9 +100,9 @@ public:
     void MoveTo(float x, float y);
     void SetStepInterval(float milliseconds);
     void SetScrollSpeed(float speed);
-    // Drawing then binds texture name 0, whose picture an off-screen buffer
-    // provides.
-    void UsePBufferTexture();
+    // The layer shows an off-screen buffer's texture: a fresh texture record,
+    // marked loaded, naming `glName` (SET LAYER2D ... PBUFFER gives 0).
+    void UsePBufferTexture(uint32_t glName);
 
     // What events change.
     void SetVisible(bool on);
@@ -118,11 +119,12 @@ public:
     // One animation tick: at most one step, gated by the step interval.
     void Advance();
 
-    // One textured quad in the 2D projection the caller set (layer_draw.cpp).
+    // One textured quad in the 2D projection the caller set (layer_draw.cpp):
+    // the layer's GL submission, which changes no field.
     void Draw() const;
-    // Advance, then Draw while still animating (Advance alone is the same
-    // frame undrawn).
-    void DrawAnimated();
+    // Advance (the state step), then, when `mode` draws, Draw while still
+    // animating.
+    void DrawAnimated(PassMode mode = PassMode::Drawn);
 
 private:
     void RecomputeCentre();

@@ -65,11 +65,11 @@ void Layer2D::Draw() const
     glDepthMask(GL_TRUE);
 }
 
-void Layer2D::DrawAnimated()
+void Layer2D::DrawAnimated(PassMode mode)
 {
     Advance();
     // Once its last key has played (and it does not scroll) the layer is no
     // longer drawn, though it stays visible.
-    if (IsAnimating())
+    if (Draws(mode) && IsAnimating())
         Draw();
 }

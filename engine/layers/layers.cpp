@@ -1,4 +1,4 @@
-// The layers' side of the hubs: creation into the registry, events, the
+// The layers' side of the hubs: creation, events, the
 // loading screen, the layer passes and the release.
 #include "layers/layers.h"
 
@@ -6,36 +6,31 @@
 #include "platform/display.h"
 #include "timeline/script_event.h"
 
-Layer2D* CreateLayer(Layer2D** layers, uint32_t* count, uint32_t capacity, const Display& display,
-                     const char* fileName, int32_t kind, const char* name)
+Layer2D* CreateLayer(const Display& display, const char* fileName, int32_t kind, const char* name)
 {
-    if (*count >= capacity)
-        return nullptr;
     Layer2D* layer = new Layer2D();
     layer->SetName(name);
     layer->ApplyPreset(kind, fileName, display);
-    layers[(*count)++] = layer;
     return layer;
 }
 
-void FireLayerEvent(Layer2D& layer, const ScriptEvent& e)
+bool FireLayerEvent(Layer2D& layer, const ScriptEvent& e)
 {
     switch (e.fxCode) {
     case FX_SHOW:
         layer.SetVisible(true);
-        break;
+        return true;
     case FX_HIDE:
         layer.SetVisible(false);
-        break;
+        return true;
     case FX_RESIZE:
-        if (e.HasParams(2))
-            layer.SetScale(e.params[0], e.params[1]);
-        break;
+        layer.SetScale(e.params[0], e.params[1]);
+        return true;
     case FX_RESET_ANIM:
         layer.ResetAnimations();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -66,28 +61,14 @@ static void ForEachInPass(Layer2D* const* layers, uint32_t count, LayerPass pass
     }
 }
 
-void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass)
+void DrawLayers(Layer2D* const* layers, uint32_t count, LayerPass pass, PassMode mode)
 {
-    ForEachInPass(layers, count, pass, [](Layer2D& layer) {
+    ForEachInPass(layers, count, pass, [mode](Layer2D& layer) {
         if (layer.IsAnimated())
-            layer.DrawAnimated();
-        else
+            layer.DrawAnimated(mode);
+        else if (Draws(mode))
             layer.Draw();
     });
 }
 
-void AdvanceLayers(Layer2D* const* layers, uint32_t count, LayerPass pass)
-{
-    ForEachInPass(layers, count, pass, [](Layer2D& layer) {
-        if (layer.IsAnimated())
-            layer.Advance();
-    });
-}
-
-void DestroyLayers(Layer2D** layers, uint32_t count)
-{
-    for (uint32_t i = 0; i < count; ++i) {
-        delete layers[i];
-        layers[i] = nullptr;
-    }
-}
+void DestroyLayer(Layer2D* layer) { delete layer; }

@@ -8,16 +8,16 @@
 
 #include <GL/glew.h>
 
-void ParticleSystem::Advance()
+void ParticleSystem::Draw(PassMode mode)
 {
     if (scene)
-        scene->AdvanceCamera();
+        scene->ApplyCamera(mode);
+    if (Draws(mode))
+        Submit();
 }
 
-void ParticleSystem::Draw()
+void ParticleSystem::Submit() const
 {
-    if (scene)
-        scene->ApplyCamera();  // Advance's state change, with the view
     // Read once: the eye-space centres are computed here, not by GL.
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -64,7 +64,7 @@ void ParticleSystem::Draw()
     // Fog stays off until a scene turns it on again.
 }
 
-void ParticleSystem::DrawParticle(float x, float y, float z, float halfSide, uint32_t textureIndex)
+void ParticleSystem::DrawParticle(float x, float y, float z, float halfSide, uint32_t textureIndex) const
 {
     // Texture name 0 for an image that did not load or an index past the
     // images: the quad is drawn in its colour alone. Binding the texture

@@ -4,7 +4,8 @@
 // neither make the reader allocate more than it backs nor read past it.
 #include "particles/particle_system.h"
 
-#include "particles/particle_bytes.h"
+#include "particles/particle_file_fields.h"
+#include "platform/fixed_name.h"
 #include "platform/mapped_file.h"
 #include "platform/texture.h"
 
@@ -27,11 +28,7 @@ void Report(const char* fileName, const char* format, ...)
 
 }  // namespace
 
-ParticleSystem::ParticleSystem()
-    : textures{}, textureFiles{}, textureCount(0), particles(nullptr), billboard(1), particleCount(0),
-      sizeParameter(0), radius(0), active(0), kind(0), scene(nullptr), name{}, blendMode(0)
-{
-}
+ParticleSystem::ParticleSystem() : ParticleSystemRecord() {}
 
 ParticleSystem::~ParticleSystem() { delete[] particles; }
 
@@ -39,7 +36,7 @@ ParticleSystem* ParticleSystem::Load(const char* fileName, const char* systemNam
 {
     ParticleSystem* system = new ParticleSystem();
     system->ReadFile(fileName);
-    snprintf(system->name, sizeof system->name, "%s", systemName ? systemName : "");
+    CopyName(system->name, systemName);
     return system;
 }
 
@@ -84,15 +81,16 @@ bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
         return false;
     }
 
-    const uint32_t announced = ReadU32LE(data + 0);
-    const float fileSize = ReadFloatLE(data + 4);
-    const float fileRadius = ReadFloatLE(data + 8);
-    billboard = data[12];
-    kind = ReadU32LE(data + 13);
-    blendMode = ReadU32LE(data + 17);
-    const uint32_t names = ReadU32LE(data + 21);
-    sizeParameter = fileSize;
-    radius = fileRadius;
+    ParticleFileHeader header;
+    RecordDecoder decoder{data};
+    ParticleHeaderFields(decoder, header);
+    const uint32_t announced = header.particleCount;
+    const uint32_t names = header.textureCount;
+    billboard = header.billboard;
+    kind = header.kind;
+    blendMode = header.blendMode;
+    sizeParameter = header.sizeParameter;
+    radius = header.radius;
 
     const uint64_t recordsAt = PARTICLE_HEADER_SIZE + uint64_t(names) * PARTICLE_NAME_FIELD;
     if (recordsAt > size) {
@@ -115,11 +113,11 @@ bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
     TextureLoader loader;
     for (uint32_t i = 0; i < used; ++i) {
         const unsigned char* field = data + PARTICLE_HEADER_SIZE + uint64_t(i) * PARTICLE_NAME_FIELD;
-        memcpy(textureFiles[i], field, PARTICLE_NAME_FIELD);
+        RecordDecoder nameDecoder{field};
+        ParticleImageNameFields(nameDecoder, textureFiles[i]);
         textures[i] = 0;
         if (!memchr(field, 0, PARTICLE_NAME_FIELD)) {
             // A name that was cut is not the image the file meant.
-            textureFiles[i][PARTICLE_NAME_FIELD - 1] = 0;
             Report(fileName, "image name %u has no terminator in its %u bytes; that image is not loaded", i,
                    unsigned(PARTICLE_NAME_FIELD));
             whole = false;
@@ -141,9 +139,11 @@ bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
         Report(fileName, "has data past its last particle record (%llu bytes); it is ignored",
                (unsigned long long)extra);
     }
-    Allocate(kept, fileSize, fileRadius);
-    for (uint32_t i = 0; i < kept; ++i)
-        DecodeParticle(data + recordsAt + uint64_t(i) * PARTICLE_RECORD_SIZE, &particles[i]);
+    Allocate(kept, header.sizeParameter, header.radius);
+    for (uint32_t i = 0; i < kept; ++i) {
+        RecordDecoder record{data + recordsAt + uint64_t(i) * PARTICLE_RECORD_SIZE};
+        ParticleFields(record, particles[i]);
+    }
 
     // A file without images draws every quad untextured, as it means to.
     uint32_t unmatched = 0, first = 0;

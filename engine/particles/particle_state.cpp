@@ -10,7 +10,7 @@ void SaveParticleState(ParticleSystem* const* systems, uint32_t count, ParticleS
         if (!system)
             continue;
         ParticleSystemState& s = state->systems[i];
-        s.active = system->active;
+        s.system = *system;
         if (system->particles)
             s.particles.assign(system->particles, system->particles + system->particleCount);
     }
@@ -20,12 +20,11 @@ void RestoreParticleState(ParticleSystem* const* systems, uint32_t count, const 
 {
     for (uint32_t i = 0; i < count && i < state.systems.size(); ++i) {
         ParticleSystem* system = systems[i];
-        if (!system)
-            continue;
         const ParticleSystemState& s = state.systems[i];
-        system->active = s.active;
-        if (system->particles && s.particles.size() == system->particleCount)
-            std::copy(s.particles.begin(), s.particles.end(), system->particles);
+        if (!system || system->particles != s.system.particles || system->particleCount != s.system.particleCount)
+            continue;
+        static_cast<ParticleSystemRecord&>(*system) = s.system;
+        std::copy(s.particles.begin(), s.particles.end(), system->particles);
     }
 }
 

@@ -1,15 +1,16 @@
 #pragma once
-// What changes in the particle systems while they play (every particle's
-// position and phase, the active flag), kept aside and put back: the
-// configured state a replay starts from.
+// What the particle systems hold while they play, kept aside and put back:
+// the configured state a replay starts from. Each system is kept whole (its
+// record and every particle), so a field added to either is kept with the
+// rest.
 #include "particles/particle_system.h"
 
 #include <cstddef>
 #include <vector>
 
 struct ParticleSystemState {
-    uint8_t active = 0;
-    std::vector<Particle> particles;  // whole records: the emitters write position and phase
+    ParticleSystemRecord system;
+    std::vector<Particle> particles;
 };
 
 struct ParticleState {
@@ -17,6 +18,6 @@ struct ParticleState {
 };
 
 void SaveParticleState(ParticleSystem* const* systems, uint32_t count, ParticleState* state);
-// A system whose particle count changed since the save keeps its particles.
+// A system whose particles were made again since the save is left as it is.
 void RestoreParticleState(ParticleSystem* const* systems, uint32_t count, const ParticleState& state);
 size_t ParticleStateBytes(const ParticleState& state);

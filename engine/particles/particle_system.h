@@ -2,8 +2,10 @@
 // A particle system: a fixed set of textured quads whose whole initial state
 // comes from a particle file, moved once per frame by its emitter kind and
 // drawn as billboards (or as quads in the world's XY plane).
-#include <cstddef>
+#include "platform/pass_mode.h"
+
 #include <cstdint>
+#include <type_traits>
 
 class Scene;
 
@@ -22,7 +24,7 @@ enum : uint32_t {
     EMITTER_FALL = 4,     // falling, restarting at the phase's height
 };
 
-// One particle, laid out as its record in the file.
+// One particle; its 60-byte record in the file is particle_file_fields.h's.
 struct Particle {
     float base[3];           // base point (ring and column)
     float start[3];          // where it started; kept, read by nothing
@@ -34,27 +36,29 @@ struct Particle {
     float speed;             // step of the phase, or the fall, per update
     float offsetZ;           // added to z by the helix
 };
-static_assert(sizeof(Particle) == PARTICLE_RECORD_SIZE, "a particle is its 60-byte file record");
-static_assert(offsetof(Particle, position) == 24 && offsetof(Particle, textureIndex) == 44 &&
-                  offsetof(Particle, offsetZ) == 56,
-              "particle fields sit at their file offsets");
 
-class ParticleSystem {
+// Every field of a ParticleSystem: a value record, so that a system can be
+// kept and put back whole (particles/particle_state.h). The particles it
+// points to are the system's (freed with it), not the record's.
+struct ParticleSystemRecord {
+    uint32_t textures[PARTICLE_MAX_TEXTURES] = {};                      // GL texture names
+    char textureFiles[PARTICLE_MAX_TEXTURES][PARTICLE_NAME_FIELD] = {};  // image names as the file gives them
+    uint32_t textureCount = 0;
+    Particle* particles = nullptr;  // owned by the system
+    uint8_t billboard = 1;
+    uint32_t particleCount = 0;
+    float sizeParameter = 0;  // carried by the file and kept; read by nothing
+    float radius = 0;         // extent of the helix, ring and column
+    uint8_t active = 0;       // updated and drawn
+    uint32_t kind = 0;
+    Scene* scene = nullptr;   // camera applied before drawing; not owned
+    char name[256] = {};
+    uint32_t blendMode = 0;
+};
+
+// Fields go into ParticleSystemRecord, never here (checked below the class).
+class ParticleSystem : public ParticleSystemRecord {
 public:
-    uint32_t textures[PARTICLE_MAX_TEXTURES];                      // GL texture names
-    char textureFiles[PARTICLE_MAX_TEXTURES][PARTICLE_NAME_FIELD];  // image names as the file gives them
-    uint32_t textureCount;
-    Particle* particles;  // owned
-    uint8_t billboard;
-    uint32_t particleCount;
-    float sizeParameter;  // carried by the file and kept; read by nothing
-    float radius;         // extent of the helix, ring and column
-    uint8_t active;       // updated and drawn
-    uint32_t kind;
-    Scene* scene;         // camera applied before drawing; not owned
-    char name[256];
-    uint32_t blendMode;
-
     ParticleSystem();
     ~ParticleSystem();
     ParticleSystem(const ParticleSystem&) = delete;
@@ -84,15 +88,16 @@ public:
     void Update();
 
     // Draws every particle: through the scene's camera when there is one,
-    // else through the view in force.
-    void Draw();
-    // What Draw changes outside the system (its scene's camera), undrawn.
-    void Advance();
+    // else through the view in force. The camera's state step is taken in
+    // either mode; Submit, the particles' GL submission, only when `mode`
+    // draws. Submit changes nothing.
+    void Draw(PassMode mode = PassMode::Drawn);
+    void Submit() const;
 
     // One quad of half side `halfSide` about (x, y, z), in the space Draw
     // sets up (eye space for a billboard, the view in force otherwise), with
     // texture unit 0 alone enabled, as Draw leaves it.
-    void DrawParticle(float x, float y, float z, float halfSide, uint32_t textureIndex);
+    void DrawParticle(float x, float y, float z, float halfSide, uint32_t textureIndex) const;
 
     // The GL texture a particle's index selects: 0 (untextured) for an index
     // not below textureCount.
@@ -101,3 +106,6 @@ public:
         return textureIndex < textureCount && textureIndex < PARTICLE_MAX_TEXTURES ? textures[textureIndex] : 0;
     }
 };
+// A standard-layout class declares all its fields in one class: the record.
+static_assert(std::is_standard_layout_v<ParticleSystem> && sizeof(ParticleSystem) == sizeof(ParticleSystemRecord),
+              "every field of a system lives in its record");

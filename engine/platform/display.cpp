@@ -1,8 +1,12 @@
 #include "platform/display.h"
 
+#include "platform/texture.h"
+
 #include "platform/gl_driver_pin.h"
 
+#include "platform/display_loss.h"
 #include "platform/exit.h"
+#include "platform/stop_signals.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -43,6 +47,8 @@ void Display::Open(uint32_t w, uint32_t h, uint32_t bpp, bool fs)
         fprintf(stderr, "Error inicializando SDL: %s\n", SDL_GetError());
         ExitDemo(1);
     }
+    // SDL turns SIGINT and SIGTERM into a quit event when nobody handles them.
+    RenewStopSignals();
     // Linked with Xlib, the program gets SDL's X11 driver, and SDL_Init fails
     // above when no X server answers. A driver chosen through SDL_VIDEODRIVER
     // may still be one that shows nothing: for a desktop program that is SDL
@@ -60,8 +66,12 @@ void Display::Open(uint32_t w, uint32_t h, uint32_t bpp, bool fs)
         SDL_Quit();
         ExitDemo(2);
     }
+    // From here on a lost X server ends the program instead of a shutdown
+    // that would wait on the dead connection.
+    WatchForLostDisplay();
     // SDL_Quit would unload the GL driver; leak checkers at exit must still see its globals.
     KeepGLDriverLoaded();
+    ForgetLoadedTextures();  // a new context holds none of the textures made before
     // A size of 0 asks SDL for the desktop's size: keep the size it gave, or
     // the viewport and projections would cover nothing.
     if (width == 0 || height == 0) {
@@ -76,7 +86,7 @@ void Display::SwapBuffers() { SDL_GL_SwapBuffers(); }
 
 bool Display::PollQuit()
 {
-    bool quit = false;
+    bool quit = StopSignal() != 0;
     SDL_Event event;
     while (SDL_PollEvent(&event))
         if (event.type == SDL_QUIT)
@@ -106,6 +116,8 @@ static DisplayKey KeyOf(SDLKey sym)
 uint32_t Display::PollKeys(DisplayKey* keys, uint32_t max, bool* closed)
 {
     uint32_t count = 0;
+    if (StopSignal() != 0 && closed)
+        *closed = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT && closed)

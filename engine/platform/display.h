@@ -30,11 +30,13 @@ public:
     // The frame loop's side of the window. They act on SDL's one video
     // surface, so they need no Display and are harmless before one opens.
     static void SwapBuffers();
-    // Drains the event queue; true when the window was closed or Escape is down.
+    // Drains the event queue; true when the window was closed, Escape is down
+    // or a stop signal came (platform/stop_signals.h).
     static bool PollQuit();
     // Drains the event queue into the keys pressed since the last call, in
     // order (at most `max`; keys beyond it are dropped) and returns how many;
-    // `closed` is set when the window was closed. For tools driven by keys.
+    // `closed` is set when the window was closed or a stop signal came. For
+    // tools driven by keys.
     static uint32_t PollKeys(DisplayKey* keys, uint32_t max, bool* closed);
     // Closes SDL (the shutdown sequence's last step).
     static void Quit();

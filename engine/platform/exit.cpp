@@ -2,15 +2,31 @@
 // build gives its own reports.
 #include "platform/exit.h"
 
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 static ExitHook exitHook = nullptr;
+static int exitingStatus = 0;
+static const char* programName = "tesmar";
 
 void SetExitHook(ExitHook hook) { exitHook = hook; }
 
+int ExitingStatus() { return exitingStatus; }
+
+void SetProgramName(const char* name) { programName = name; }
+
+const char* ProgramName() { return programName; }
+
 void ExitDemo(int status)
 {
+    exitingStatus = status;
     // The hook (the Demo's early-exit release) runs here while every other
     // static object is still alive: static destruction order across files is
     // unspecified.
@@ -23,6 +39,84 @@ void ExitDemo(int status)
     fflush(stdout);
     fflush(stderr);
     exit(status);
+}
+
+namespace {
+
+// A slot is filled while `state` is Empty and published by setting Set; a
+// signal handler reads only published slots, and a slot is never refilled.
+enum SlotState : int { Empty, Set, Forgotten };
+struct AbandonEntry {
+    std::atomic<int> state{Empty};
+    char path[PATH_MAX];  // a file to remove, or
+    int pid;              // a child to end, with
+    int signal;
+};
+const int kAbandonSlots = 32;
+AbandonEntry abandonEntries[kAbandonSlots];
+std::atomic<int> abandonUsed{0};
+
+AbandonSlot TakeSlot()
+{
+    int slot = abandonUsed.fetch_add(1);
+    return slot < kAbandonSlots ? slot : -1;
+}
+
+}  // namespace
+
+AbandonSlot RemoveOnAbandon(const char* path)
+{
+    AbandonSlot slot = TakeSlot();
+    if (slot < 0 || strlen(path) >= PATH_MAX)
+        return -1;
+    AbandonEntry& e = abandonEntries[slot];
+    strcpy(e.path, path);
+    e.pid = 0;
+    e.state.store(Set);
+    return slot;
+}
+
+AbandonSlot KillOnAbandon(int pid, int signal)
+{
+    AbandonSlot slot = TakeSlot();
+    if (slot < 0)
+        return -1;
+    AbandonEntry& e = abandonEntries[slot];
+    e.path[0] = '\0';
+    e.pid = pid;
+    e.signal = signal;
+    e.state.store(Set);
+    return slot;
+}
+
+void ForgetOnAbandon(AbandonSlot slot)
+{
+    if (slot >= 0 && slot < kAbandonSlots)
+        abandonEntries[slot].state.store(Forgotten);
+}
+
+void AbandonProcess(int status)
+{
+    // Only calls that are safe in a signal handler from here on.
+    int used = abandonUsed.load();
+    if (used > kAbandonSlots)
+        used = kAbandonSlots;
+    for (int i = 0; i < used; ++i) {
+        AbandonEntry& e = abandonEntries[i];
+        if (e.state.load() != Set)
+            continue;
+        if (e.pid > 0)
+            kill(e.pid, e.signal);
+        else
+            unlink(e.path);
+    }
+    for (int i = 0; i < used; ++i) {
+        AbandonEntry& e = abandonEntries[i];
+        if (e.state.load() == Set && e.pid > 0)
+            while (waitpid(e.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+    _exit(status);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,6 +1,7 @@
 #include "platform/message_box.h"
 
 #include "platform/message_box_x11.h"
+#include "platform/stop_signals.h"
 
 #include <cstdio>
 
@@ -19,7 +20,8 @@ void ShowMessageBox(const char* caption, const char* text)
         messageBoxSink(caption, text);
         return;
     }
-    if (!stderrOnly)
+    // A program asked to stop waits on no user.
+    if (!stderrOnly && StopSignal() == 0)
         ShowX11MessageBox(caption, text);
 }
 

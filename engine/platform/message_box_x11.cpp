@@ -2,11 +2,15 @@
 // own so that it works before (and independently of) the SDL window.
 #include "platform/message_box_x11.h"
 
+#include "platform/display_loss.h"
+#include "platform/stop_signals.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +199,13 @@ void RunModalLoop(Box& box, Atom protocols, Atom deleteWindow)
     ::Display* dpy = box.dpy;
     unsigned int armedKey = 0;
     for (;;) {
+        // A stop signal closes the box as OK would.
+        while (XPending(dpy) == 0) {
+            if (StopSignal() != 0)
+                return;
+            pollfd fd = {ConnectionNumber(dpy), POLLIN, 0};
+            poll(&fd, 1, 100);
+        }
         XEvent ev;
         XNextEvent(dpy, &ev);
         if (ev.xany.window != box.window)
@@ -257,6 +268,7 @@ bool ShowX11MessageBox(const char* caption, const char* text)
         caption = "";
     if (!text)
         text = "";
+    WatchForLostDisplay();
     ::Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return false;

@@ -2,6 +2,7 @@
 #include "platform/pbuffer.h"
 
 #include "platform/exit.h"
+#include "platform/fixed_name.h"
 #include "platform/log.h"
 
 #include <GL/glew.h>
@@ -130,7 +131,7 @@ PBuffer::PBuffer(int32_t w, int32_t h, uint32_t m, const char* n)
     : window(), renderContext(nullptr), pbufferHandle(0), mode(m), name{}, textures{}, textureCount(0),
       deviceContext(nullptr), width(w), height(h)
 {
-    snprintf(name, sizeof name, "%s", n ? n : "");
+    CopyName(name, n);
 }
 
 PBuffer::~PBuffer() { Release(); }
@@ -293,7 +294,7 @@ bool PBuffer::AddTexture(const char* textureName)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     FillBlack(width, height);
     PBufferTexture& entry = textures[textureCount++];
-    snprintf(entry.name, sizeof entry.name, "%s", textureName ? textureName : "");
+    CopyName(entry.name, textureName);
     entry.texture = texture;
     return true;
 }
@@ -325,3 +326,5 @@ void PBuffer::Release()
     pbufferHandle = 0;
     deviceContext = nullptr;
 }
+
+void DestroyPBuffer(PBuffer* buffer) { delete buffer; }

@@ -85,3 +85,6 @@ public:
     // Destroys the context and the pbuffer; nothing when never created.
     void Release();
 };
+
+// Destroys a buffer with its off-screen resources; null is harmless.
+void DestroyPBuffer(PBuffer* buffer);

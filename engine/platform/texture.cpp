@@ -1,6 +1,7 @@
 // Image files into mipmapped GL textures, and the per-use texture record.
 #include "platform/texture.h"
 
+#include "platform/fixed_name.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
@@ -8,8 +9,14 @@
 #include <GL/glu.h>
 #include <FreeImage.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <sys/stat.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -67,6 +74,21 @@ FIBITMAP* ScaleToPowerOfTwo(FIBITMAP* image)
     return scaled;
 }
 
+// The 24-bit image's rows without the decoder's padding to 4 bytes, bottom
+// row first. The mipmap builder hands the first level it computes to GL
+// tightly packed but under the caller's unpack alignment: with 4, that level
+// is read skewed, and past the end of the builder's buffer, when it is one or
+// two texels wide and more than one high (images at most 4 pixels wide).
+// Unpadded rows read at alignment 1 are right for the image and every level.
+std::vector<BYTE> PackedRows(FIBITMAP* image)
+{
+    const size_t width = FreeImage_GetWidth(image), height = FreeImage_GetHeight(image), row = width * 3;
+    std::vector<BYTE> pixels(row * height);
+    for (size_t y = 0; y < height; ++y)
+        std::memcpy(&pixels[y * row], FreeImage_GetScanLine(image, int(y)), row);
+    return pixels;
+}
+
 void SetSphereMapOnActiveUnit(GLuint name)
 {
     glBindTexture(GL_TEXTURE_2D, name);
@@ -74,7 +96,163 @@ void SetSphereMapOnActiveUnit(GLuint name)
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
 }
 
+// Generation is only configured here; applying a material enables it per unit.
+void SetSphereMap(GLuint name)
+{
+    if (glActiveTextureARB) {
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        SetSphereMapOnActiveUnit(name);
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        SetSphereMapOnActiveUnit(name);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    } else {
+        SetSphereMapOnActiveUnit(name);
+    }
+}
+
+// One file as found on disk: a file written again is another image.
+struct ImageKey {
+    std::string path;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    int64_t modifiedNs;
+    bool operator<(const ImageKey& o) const
+    {
+        return std::tie(path, device, inode, size, modifiedNs) <
+               std::tie(o.path, o.device, o.inode, o.size, o.modifiedNs);
+    }
+};
+
+struct LoadedImage {
+    uint32_t glName = 0;  // 0: the file does not load, and is not tried again
+    uint32_t uses = 0;
+};
+
+// Every file loaded since the display opened, and the pixels decoded since
+// (a file decoded again, once its texture was released, counts again).
+std::map<ImageKey, LoadedImage> loadedImages;
+uint64_t decodedPixels = 0;
+
+bool KeyOf(const std::string& path, ImageKey* key)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *key = {path, st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return true;
+}
+
+// Refuses, with a line naming the file, an image the bounds cannot hold.
+bool FitsTheBounds(const char* fileName, uint64_t width, uint64_t height)
+{
+    const uint64_t pixels = width * height;
+    if (pixels > TEXTURE_MAX_IMAGE_PIXELS) {
+        fprintf(stderr,
+                "tesmar: image \"%s\": %" PRIu64 " x %" PRIu64 " pixels, more than the %" PRIu64
+                " an image may have: not loaded\n",
+                fileName, width, height, uint64_t(TEXTURE_MAX_IMAGE_PIXELS));
+        return false;
+    }
+    if (decodedPixels + pixels > TEXTURE_MAX_TOTAL_PIXELS) {
+        fprintf(stderr,
+                "tesmar: image \"%s\": %" PRIu64 " x %" PRIu64 " pixels would take the images decoded past %" PRIu64
+                " pixels in all: not loaded\n",
+                fileName, width, height, uint64_t(TEXTURE_MAX_TOTAL_PIXELS));
+        return false;
+    }
+    return true;
+}
+
+// The header alone, where the decoder can read it so: an image too large is
+// refused before its pixels are decoded.
+bool HeaderFitsTheBounds(FREE_IMAGE_FORMAT format, const std::string& path, const char* fileName)
+{
+    if (!FreeImage_FIFSupportsNoPixels(format))
+        return true;  // checked once decoded
+    FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+    if (!header)
+        return true;  // the decoding says what is wrong
+    const bool fits = FitsTheBounds(fileName, FreeImage_GetWidth(header), FreeImage_GetHeight(header));
+    FreeImage_Unload(header);
+    return fits;
+}
+
+// Decodes the file into a new GL texture; 0 when it cannot. `pixels` gets
+// what the decoded image held.
+GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixels)
+{
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN || !HeaderFitsTheBounds(format, path, fileName))
+        return 0;
+    FIBITMAP* decoded = FreeImage_Load(format, path.c_str(), 0);
+    if (!decoded)
+        return 0;
+    const uint64_t width = FreeImage_GetWidth(decoded), height = FreeImage_GetHeight(decoded);
+    if (!FitsTheBounds(fileName, width, height)) {
+        FreeImage_Unload(decoded);
+        return 0;
+    }
+    *pixels = width * height;
+    // Any alpha channel is dropped here: every texture is RGB.
+    FIBITMAP* image = FreeImage_ConvertTo24Bits(decoded);
+    FreeImage_Unload(decoded);
+    if (!image)
+        return 0;  // images the converter cannot handle (float or 16-bit grey, ...) fail like a bad file
+    image = ScaleToPowerOfTwo(image);
+
+    const std::vector<BYTE> rows = PackedRows(image);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // Rows come bottom first (t = 0 is the image's bottom), unpadded: the
+    // unpack state is pinned to match and then restored.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    GLint failed = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, GLint(FreeImage_GetWidth(image)),
+                                     GLint(FreeImage_GetHeight(image)), kPixelOrder, GL_UNSIGNED_BYTE, rows.data());
+    glPopClientAttrib();
+    FreeImage_Unload(image);
+    if (failed) {
+        // A texture without an image would be reported as loaded: give the name back.
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &name);
+        return 0;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return name;
+}
+
 }  // namespace
+
+void ForgetLoadedTextures()
+{
+    loadedImages.clear();
+    decodedPixels = 0;
+}
+
+uint64_t DecodedTexturePixels() { return decodedPixels; }
+
+void ReleaseTextureName(uint32_t glName)
+{
+    if (glName == 0)
+        return;
+    for (auto it = loadedImages.begin(); it != loadedImages.end(); ++it) {
+        if (it->second.glName != glName)
+            continue;
+        if (--it->second.uses > 0)
+            return;
+        loadedImages.erase(it);
+        break;
+    }
+    glDeleteTextures(1, &glName);
+}
 
 uint32_t TextureLoader::LoadTexture(const char* fileName, uint8_t sphereMap)
 {
@@ -83,62 +261,37 @@ uint32_t TextureLoader::LoadTexture(const char* fileName, uint8_t sphereMap)
         return 0;
     }
     std::string path = ResolvePath(fileName);
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    FIBITMAP* decoded = format == FIF_UNKNOWN ? nullptr : FreeImage_Load(format, path.c_str(), 0);
-    if (!decoded) {
-        LogLoadError(fileName);
-        return 0;
+    ImageKey key;
+    const bool known = KeyOf(path, &key);
+    auto found = known ? loadedImages.find(key) : loadedImages.end();
+    // A texture deleted behind the loader's back is made again.
+    if (found != loadedImages.end() && found->second.glName != 0 && !glIsTexture(found->second.glName)) {
+        loadedImages.erase(found);
+        found = loadedImages.end();
     }
-    // Any alpha channel is dropped here: every texture is RGB.
-    FIBITMAP* image = FreeImage_ConvertTo24Bits(decoded);
-    FreeImage_Unload(decoded);
-    if (!image) {
-        // Images the converter cannot handle (float or 16-bit grey, ...) fail like a bad file.
-        LogLoadError(fileName);
-        return 0;
-    }
-    image = ScaleToPowerOfTwo(image);
-
     GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    // Rows come bottom first (t = 0 is the image's bottom), each padded to
-    // 4 bytes: the unpack state is pinned to match and then restored.
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    GLint failed = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, GLint(FreeImage_GetWidth(image)),
-                                     GLint(FreeImage_GetHeight(image)), kPixelOrder, GL_UNSIGNED_BYTE,
-                                     FreeImage_GetBits(image));
-    glPopClientAttrib();
-    if (failed) {
-        // A texture without an image would be reported as loaded: give the name back.
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDeleteTextures(1, &name);
-        FreeImage_Unload(image);
-        LogLoadError(fileName);
-        return 0;
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-
-    // Generation is only configured here; applying a material enables it per unit.
-    if (sphereMap == 1) {
-        if (glActiveTextureARB) {
-            glActiveTextureARB(GL_TEXTURE0_ARB);
-            SetSphereMapOnActiveUnit(name);
-            glActiveTextureARB(GL_TEXTURE1_ARB);
-            SetSphereMapOnActiveUnit(name);
-            glActiveTextureARB(GL_TEXTURE0_ARB);
-        } else {
-            SetSphereMapOnActiveUnit(name);
+    if (found != loadedImages.end()) {
+        name = found->second.glName;
+        if (name != 0) {
+            ++found->second.uses;
+            glBindTexture(GL_TEXTURE_2D, name);  // bound as a new one would be
+        }
+    } else {
+        uint64_t pixels = 0;
+        name = MakeTexture(path, fileName, &pixels);
+        decodedPixels += pixels;
+        if (known) {
+            LoadedImage& image = loadedImages[key];
+            image.glName = name;
+            image.uses = name != 0 ? 1 : 0;
         }
     }
-    FreeImage_Unload(image);
+    if (name == 0) {
+        LogLoadError(fileName);
+        return 0;
+    }
+    if (sphereMap == 1)
+        SetSphereMap(name);
     return name;
 }
 
@@ -154,9 +307,7 @@ void Texture::Load()
 void Texture::SetFileAndLoad(const char* name)
 {
     // Names longer than the record holds are cut at 255 characters.
-    memset(fileName, 0, sizeof fileName);
-    if (name)
-        memcpy(fileName, name, strnlen(name, sizeof fileName - 1));
+    CopyName(fileName, name);
     Load();
 }
 
@@ -170,8 +321,7 @@ void Texture::Release()
 {
     if (!loaded)
         return;
-    if (glName != 0)
-        glDeleteTextures(1, &glName);
+    ReleaseTextureName(glName);
     // Stays loaded (no second attempt) but no longer names a deleted texture.
     glName = 0;
 }

@@ -24,10 +24,29 @@ struct Texture {
     void Release();                        // deletes glName when loaded; glName becomes 0
 };
 
-// Turns an image file into a mipmapped GL texture. Holds no state.
+// Decoded image pixels: an image larger than the first is refused, and so
+// is one that would take the pixels decoded since the display opened past
+// the second. Each file is decoded once however many textures show it (and
+// again only once all of them are released).
+enum : uint64_t {
+    TEXTURE_MAX_IMAGE_PIXELS = uint64_t(4096) * 4096,
+    TEXTURE_MAX_TOTAL_PIXELS = uint64_t(4) * TEXTURE_MAX_IMAGE_PIXELS,
+};
+
+// Turns an image file into a mipmapped GL texture. Every use of one file (as
+// the path resolver finds it, unchanged since) gets the one GL texture made
+// of it: the file is decoded once.
 class TextureLoader {
 public:
     // sphereMap exactly 1 asks for sphere-map texture generation on both units.
     // Returns the GL texture name, or 0 on failure.
     uint32_t LoadTexture(const char* fileName, uint8_t sphereMap);
 };
+
+// Gives back one use of a texture LoadTexture returned; the GL texture is
+// deleted with its last use. Names the loader did not make are deleted.
+void ReleaseTextureName(uint32_t glName);
+// The display's GL context is new: no texture made before is in it.
+void ForgetLoadedTextures();
+// Pixels of the images decoded since the display opened.
+uint64_t DecodedTexturePixels();

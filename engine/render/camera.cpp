@@ -13,15 +13,22 @@ struct TrackPoint {
     float t;
 };
 
-// Wraps `frame` (written back to the scene) and finds it on the track.
-static TrackPoint Locate(float& frame, uint32_t count)
+// Finds a frame position on the track, wrapping a copy of it: on a position
+// the state step has wrapped, the same place.
+static TrackPoint Locate(float frame, uint32_t count)
 {
     WrapFrame(frame, count);
     uint32_t index = SampleIndex(frame, count);
     return {index, NextSample(index, count), frame - float(index)};
 }
 
-float Camera::FieldOfViewAt(float& frame) const
+void Camera::WrapOnTrack(float& frame) const
+{
+    if (HasTrack(*this))
+        WrapFrame(frame, sampleCount);
+}
+
+float Camera::FieldOfViewAt(float frame) const
 {
     if (!HasTrack(*this))
         return key.fieldOfView;
@@ -31,7 +38,7 @@ float Camera::FieldOfViewAt(float& frame) const
     return a + at.t * (b - a);  // no threshold: the angle always follows the position between samples
 }
 
-CameraKey Camera::ViewAt(float& frame) const
+CameraKey Camera::ViewAt(float frame) const
 {
     CameraKey view = key;
     if (HasTrack(*this)) {
@@ -49,7 +56,7 @@ CameraKey Camera::ViewAt(float& frame) const
     return view;
 }
 
-void Camera::Apply(float& frame) const
+void Camera::Apply(float frame) const
 {
     CameraKey view = ViewAt(frame);
     glLoadIdentity();

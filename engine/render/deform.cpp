@@ -2,6 +2,7 @@
 // deformFlags are set: each draw restores the saved shape and applies the
 // active effects in a fixed order. Runs every frame: no allocation, and the
 // recomputed normals go through the face-normal lists built at load time.
+#include "render/deform.h"
 #include "scene/scene.h"
 
 #include <algorithm>
@@ -12,19 +13,6 @@ namespace {
 const double kDegToRad = 0.0174532925;
 // Flap dead zone, compared in single precision like the positions.
 const float kFlapDeadZone = 0.07f;
-
-enum : uint32_t {
-    WAVE_BY_POSITION = 0x001,
-    WAVE_RADIAL = 0x002,
-    TWIST_X = 0x004,
-    TWIST_Y = 0x008,
-    TWIST_Z = 0x010,
-    PUSH_X = 0x020,
-    PUSH_Y = 0x040,
-    PUSH_Z = 0x080,
-    WAVE_BY_NORMAL = 0x100,
-    FLAP = 0x200,
-};
 
 struct Params {
     double phase, offset, frequency, amplitude;
@@ -59,6 +47,19 @@ inline void Rotate(MeshVertex& v, int i, int j, double a)
 
 }  // namespace
 
+const DeformEffect kDeformEffects[10] = {
+    {DEFORM_WAVE_BY_POSITION, "a wave along the normals by position"},
+    {DEFORM_WAVE_RADIAL, "a wave along the normals by distance from the centre"},
+    {DEFORM_WAVE_BY_NORMAL, "a wave along the normals by the normal"},
+    {DEFORM_TWIST_X, "a twist about x"},
+    {DEFORM_TWIST_Y, "a twist about y"},
+    {DEFORM_TWIST_Z, "a twist about z"},
+    {DEFORM_PUSH_X, "a push along x"},
+    {DEFORM_PUSH_Y, "a push along y"},
+    {DEFORM_PUSH_Z, "a push along z"},
+    {DEFORM_FLAP, "a flap"},
+};
+
 void GeomObject::Deform()
 {
     if (!vertices)
@@ -71,36 +72,36 @@ void GeomObject::Deform()
     const Params p = {double(deformPhase), deformOffset, deformFrequency, deformAmplitude};
     const uint32_t flags = deformFlags;
 
-    if (flags & WAVE_BY_POSITION)
+    if (flags & DEFORM_WAVE_BY_POSITION)
         for (MeshVertex* v = begin; v != end; ++v)
             MoveAlongNormal(*v, WaveDistance(p, double(v->position[0]) + v->position[1] + v->position[2]));
-    if (flags & WAVE_RADIAL)
+    if (flags & DEFORM_WAVE_RADIAL)
         for (MeshVertex* v = begin; v != end; ++v) {
             double x = v->position[0], y = v->position[1], z = v->position[2];
             MoveAlongNormal(*v, WaveDistance(p, std::sqrt(x * x + y * y + z * z)));
         }
-    if (flags & WAVE_BY_NORMAL) {
+    if (flags & DEFORM_WAVE_BY_NORMAL) {
         ComputeFaceNormals();
         AverageVertexNormals();
         for (MeshVertex* v = begin; v != end; ++v)
             MoveAlongNormal(*v, WaveDistance(p, double(v->normal[0]) + v->normal[1] + v->normal[2]));
     }
-    if (flags & TWIST_X)
+    if (flags & DEFORM_TWIST_X)
         for (MeshVertex* v = begin; v != end; ++v)
             Rotate(*v, 1, 2, TwistAngle(p, v->position[0]));
-    if (flags & TWIST_Y)
+    if (flags & DEFORM_TWIST_Y)
         for (MeshVertex* v = begin; v != end; ++v)
             Rotate(*v, 0, 2, TwistAngle(p, v->position[1]));
-    if (flags & TWIST_Z)
+    if (flags & DEFORM_TWIST_Z)
         for (MeshVertex* v = begin; v != end; ++v)
             Rotate(*v, 0, 1, TwistAngle(p, v->position[2]));
     for (int a = 0; a < 3; ++a) {
-        if (!(flags & (PUSH_X << a)))
+        if (!(flags & (DEFORM_PUSH_X << a)))
             continue;
         for (MeshVertex* v = begin; v != end; ++v)
             v->position[a] = float(double(v->position[a]) + double(v->normal[a]) * p.frequency);
     }
-    if (flags & FLAP) {
+    if (flags & DEFORM_FLAP) {
         // The shared up-and-down term depends only on the phase; worked in
         // double like every other angle, so a large phase cannot overflow.
         const double phase = deformPhase;

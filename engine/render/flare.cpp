@@ -2,6 +2,7 @@
 // the viewer at a light's position over the finished scene.
 #include <GL/glew.h>
 
+#include "platform/fixed_name.h"
 #include "platform/message_box.h"
 #include "platform/texture.h"
 #include "scene/scene.h"
@@ -16,9 +17,7 @@ const float FLARE_HALF_SIDE = 60.0f;  // eye-space units: the flare shrinks with
 
 void Light::SetFlareFile(const char* name)
 {
-    memset(flareFile, 0, sizeof flareFile);
-    if (name)
-        memcpy(flareFile, name, strnlen(name, sizeof flareFile - 1));
+    CopyName(flareFile, name);
 }
 
 void Light::LoadFlare()

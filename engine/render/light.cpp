@@ -19,9 +19,8 @@ void Light::Sample(float& frame)
     key.position[3] = 1.0f;  // every light is positional
 }
 
-void Light::Apply(float& frame)
+void Light::Submit() const
 {
-    Sample(frame);
     if (key.lightNumber < 0 || key.lightNumber > LAST_LIGHT_NUMBER)
         return;
     GLenum light = GLenum(GL_LIGHT1 + key.lightNumber);
@@ -29,4 +28,10 @@ void Light::Apply(float& frame)
     glLightfv(light, GL_POSITION, key.position);
     glLightfv(light, GL_DIFFUSE, key.colour);
     glEnable(light);
+}
+
+void Light::Apply(float& frame)
+{
+    Sample(frame);
+    Submit();
 }

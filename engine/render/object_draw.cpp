@@ -30,17 +30,16 @@ static void DrawFaces(const GeomObject& o, Corner corner)
 
 static void DrawImmediate(GeomObject& o);
 
-void GeomObject::AdvanceShape()
+void GeomObject::StepShape()
 {
     if (deformFlags == 0)
         return;
     Deform();
-    MarkShapeChanged(cornerArrays);  // a replayed frame draws nothing: the next draw refreshes
+    MarkShapeChanged(cornerArrays);  // the next submission refreshes the arrays from the new shape
 }
 
-void GeomObject::Draw()
+void GeomObject::Submit()
 {
-    AdvanceShape();
     if (!faces || !vertices || faceCount == 0)
         return;
     if (submission == ObjectSubmission::VertexArrays)
@@ -52,6 +51,12 @@ void GeomObject::Draw()
     // buffers behind every frame).
     if (submission == ObjectSubmission::Immediate && deformFlags != 0)
         MarkShapeChanged(cornerArrays);
+}
+
+void GeomObject::Draw()
+{
+    StepShape();
+    Submit();
 }
 
 static void DrawImmediate(GeomObject& o)

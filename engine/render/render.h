@@ -2,6 +2,8 @@
 // The renderer's verbs for the hubs: finishing a loaded scene for drawing,
 // the SCENE events of the timeline, the per-frame scene updates and the
 // scene pass of a frame.
+#include "platform/pass_mode.h"
+
 #include <cstdint>
 
 class Display;
@@ -22,18 +24,19 @@ void SetUpLoadedScene(Scene& scene, Display* display, const char* name, SceneFor
 void PrepareSceneForWriting(Scene& scene);
 
 // FX_SHOW, FX_HIDE, FX_CHANGE_CAM, FX_ROLL_CAM, FX_ROTATE_OBJ,
-// FX_DINAMIC_OBJ and FX_PB_ACTIVE on one scene; other codes do nothing.
-void FireSceneEvent(Scene& scene, const ScriptEvent& e);
+// FX_DINAMIC_OBJ and FX_PB_ACTIVE on one scene, whose parameters the
+// dispatch has checked were read; other codes do nothing. False when the
+// event changed nothing (an object or camera the scene does not have).
+bool FireSceneEvent(Scene& scene, const ScriptEvent& e);
 
 // The scene clocks and spins of the visible scenes, in registry order.
 void UpdateScenes(Scene* const* scenes, uint32_t count);
 
 // The visible scenes through their cameras, in registry order. Each scene's
 // camera stays in force after it, so what is drawn next without a camera of
-// its own sees through the last visible scene's.
-void DrawScenes(Scene* const* scenes, uint32_t count);
-// What DrawScenes changes in the scenes and the display, without drawing.
-void AdvanceScenes(Scene* const* scenes, uint32_t count);
+// its own sees through the last visible scene's. Undrawn, the scenes and the
+// display change as they do drawn, and nothing reaches the GL.
+void DrawScenes(Scene* const* scenes, uint32_t count, PassMode mode = PassMode::Drawn);
 
 // How mesh objects reach the GL: vertex arrays prepared at load (buffer
 // objects where the GL has them), or immediate mode, one call per corner

@@ -21,41 +21,71 @@ void Scene::ApplyFog() const
     glEnable(GL_FOG);
 }
 
-const Camera* Scene::SampleCamera(float* fieldOfView)
+const Camera* Scene::CurrentCamera() const
 {
     if (cameraCount == 0 || !cameras)
         return nullptr;
+    return &cameras[currentCamera < cameraCount ? currentCamera : 0];
+}
+
+void Scene::StepCamera()
+{
+    if (cameraCount == 0 || !cameras)
+        return;  // the default view; the field of view stays as the display has it
     if (currentCamera >= cameraCount)
         currentCamera = 0;
     const Camera& camera = cameras[currentCamera];
-    *fieldOfView = camera.FieldOfViewAt(currentFrame);
-    return &camera;
+    camera.WrapOnTrack(currentFrame);
+    if (display)
+        display->fieldOfView = camera.FieldOfViewAt(currentFrame);
 }
 
-void Scene::ApplyCamera()
+void Scene::SubmitCamera() const
 {
-    float fieldOfView = 0.0f;
-    const Camera* camera = SampleCamera(&fieldOfView);
+    const Camera* camera = CurrentCamera();
     if (!camera) {
-        // The default view; the field of view stays as the display has it.
         glLoadIdentity();
         gluLookAt(0, 50, 80, 0, 0, 0, 0, 1, 0);
         return;
     }
     if (display)
-        display->SetFieldOfView(fieldOfView);  // reloads the projection
+        display->Perspective();  // with the field of view the step set
     camera->Apply(currentFrame);
 }
 
-void Scene::AdvanceCamera()
+void Scene::ApplyCamera(PassMode mode)
 {
-    float fieldOfView = 0.0f;
-    const Camera* camera = SampleCamera(&fieldOfView);
-    if (!camera)
+    StepCamera();
+    if (Draws(mode))
+        SubmitCamera();
+}
+
+void Scene::StepLights()
+{
+    // Each track the frame position runs past sends it back to 0, the
+    // camera's first, then the lights' in order.
+    for (uint32_t i = 0; i < lightCount && lights; ++i)
+        lights[i].Sample(currentFrame);
+}
+
+void Scene::SubmitLights() const
+{
+    glEnable(GL_LIGHTING);
+    for (int n = 0; n < 7; ++n)
+        glDisable(GLenum(GL_LIGHT1 + n));
+    if (lightCount == 0 || !lights) {
+        glEnable(GL_LIGHT0);  // GL's default light
         return;
-    if (display)
-        display->fieldOfView = fieldOfView;  // what SetFieldOfView keeps
-    camera->ViewAt(currentFrame);
+    }
+    glDisable(GL_LIGHT0);
+    for (uint32_t i = 0; i < lightCount; ++i)
+        lights[i].Submit();
+}
+
+void Scene::StepShapes()
+{
+    for (uint32_t i = 0; i < objectCount && objects; ++i)
+        objects[i].StepShape();
 }
 
 // Material keys of one draw: an index into materials, or one of these.
@@ -64,39 +94,13 @@ enum : int64_t {
     NO_MATERIAL = -1,  // the object has no usable material
 };
 
-int Scene::Draw()
+void Scene::SubmitObjects()
 {
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    if (clearBackground) {
-        glClearColor(info.background[0], info.background[1], info.background[2], 1.0f);
-        glClearDepth(1000000.0);  // clamped to 1 by GL
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT);  // keeps what was drawn before
-    }
-
-    ApplyFog();
-    ApplyCamera();
-
-    glEnable(GL_LIGHTING);
-    for (int n = 0; n < 7; ++n)
-        glDisable(GLenum(GL_LIGHT1 + n));
-    if (lightCount == 0 || !lights) {
-        glEnable(GL_LIGHT0);  // GL's default light
-    } else {
-        glDisable(GL_LIGHT0);
-        for (uint32_t i = 0; i < lightCount; ++i)
-            lights[i].Apply(currentFrame);
-    }
-    // From here on only the objects' shapes change (Advance keeps them in
-    // step without drawing).
-
     // Consecutive objects with the same material share one application. An
     // object without a usable material gets the neutral one, so it never
     // inherits the blending or culling of the object before it.
     int64_t applied = NOTHING_APPLIED;
-    for (uint32_t i = 0; i < objectCount; ++i) {
+    for (uint32_t i = 0; i < objectCount && objects; ++i) {
         GeomObject& object = objects[i];
         int64_t want = NO_MATERIAL;
         if (materials && object.materialRef >= 0 && uint32_t(object.materialRef) < materialCount)
@@ -109,30 +113,59 @@ int Scene::Draw()
         glTranslatef(object.center[0], object.center[1], object.center[2]);
         if (object.spinSpeed > 0.0f)
             glRotatef(object.spinAngle, object.spinAxis[0], object.spinAxis[1], object.spinAxis[2]);
-        object.Draw();
+        object.Submit();
         glPopMatrix();
     }
+}
 
+void Scene::SubmitFlares() const
+{
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDisable(GL_CULL_FACE);
+    float frame = currentFrame;  // a copy: a submission changes nothing
     for (uint32_t i = 0; i < lightCount && lights; ++i)
-        lights[i].DrawFlare(currentFrame);
+        lights[i].DrawFlare(frame);
 
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
-    return 1;
 }
 
-void Scene::Advance()
+static void SubmitClear(const Scene& scene)
 {
-    AdvanceCamera();
-    for (uint32_t i = 0; i < lightCount && lights; ++i)
-        lights[i].Sample(currentFrame);
-    for (uint32_t i = 0; i < objectCount; ++i)
-        objects[i].AdvanceShape();
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    if (scene.clearBackground) {
+        const float* c = scene.info.background;
+        glClearColor(c[0], c[1], c[2], 1.0f);
+        glClearDepth(1000000.0);  // clamped to 1 by GL
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);  // keeps what was drawn before
+    }
+}
+
+int Scene::Draw(PassMode mode)
+{
+    // The camera is given to GL before the lights' tracks may wrap the frame
+    // position again, so each submission follows its own step.
+    const bool drawn = Draws(mode);
+    if (drawn) {
+        SubmitClear(*this);
+        ApplyFog();
+    }
+    ApplyCamera(mode);
+    StepLights();
+    if (drawn)
+        SubmitLights();
+    StepShapes();
+    if (drawn) {
+        SubmitObjects();
+        SubmitFlares();
+    }
+    return 1;
 }

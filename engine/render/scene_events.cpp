@@ -17,59 +17,55 @@ GeomObject* ObjectAt(Scene& scene, float index)
 
 }  // namespace
 
-void FireSceneEvent(Scene& scene, const ScriptEvent& e)
+bool FireSceneEvent(Scene& scene, const ScriptEvent& e)
 {
     const float* p = e.params;
     switch (e.fxCode) {
     case FX_SHOW:
         scene.SetVisible(true);
-        break;
+        return true;
     case FX_HIDE:
         scene.SetVisible(false);
-        break;
+        return true;
     case FX_CHANGE_CAM: {
-        if (!e.HasParams(1))
-            break;
         int32_t c;
         if (!TruncateParam(p[0], &c) || c < 0 || uint32_t(c) >= scene.cameraCount)
             c = 0;
         scene.SetCurrentCamera(uint32_t(c));
-        break;
+        return true;
     }
     case FX_ROLL_CAM:
-        if (e.HasParams(1) && scene.cameras && scene.currentCamera < scene.cameraCount)
-            scene.cameras[scene.currentCamera].roll = p[0];
-        break;
-    case FX_ROTATE_OBJ:
-        if (!e.HasParams(5))
-            break;
-        if (GeomObject* object = ObjectAt(scene, p[0])) {
-            object->spinSpeed = p[1];
-            object->spinAxis[0] = p[2];
-            object->spinAxis[1] = p[3];
-            object->spinAxis[2] = p[4];
-        }
-        break;
+        if (!scene.cameras || scene.currentCamera >= scene.cameraCount)
+            return false;
+        scene.cameras[scene.currentCamera].roll = p[0];
+        return true;
+    case FX_ROTATE_OBJ: {
+        GeomObject* object = ObjectAt(scene, p[0]);
+        if (!object)
+            return false;
+        object->spinSpeed = p[1];
+        object->spinAxis[0] = p[2];
+        object->spinAxis[1] = p[3];
+        object->spinAxis[2] = p[4];
+        return true;
+    }
     case FX_DINAMIC_OBJ: {
-        if (!e.HasParams(6))
-            break;
         int32_t flags;
         GeomObject* object = ObjectAt(scene, p[0]);
         if (!object || !TruncateParam(p[1], &flags))
-            break;
+            return false;
         object->deformFlags = uint32_t(flags);
         object->deformFrequency = p[2];
         object->deformAmplitude = p[3];
         object->deformOffset = p[4];
         object->deformStep = p[5];
-        break;
+        return true;
     }
     case FX_PB_ACTIVE:
-        if (e.HasParams(1))
-            scene.SetPBufferActive(FlagFromParam(p[0]));
-        break;
+        scene.SetPBufferActive(FlagFromParam(p[0]));
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -89,18 +85,10 @@ static void ForEachVisible(Scene* const* scenes, uint32_t count, Visit visit)
             visit(*scenes[i]);
 }
 
-void AdvanceScenes(Scene* const* scenes, uint32_t count)
+void DrawScenes(Scene* const* scenes, uint32_t count, PassMode mode)
 {
-    ForEachVisible(scenes, count, [](Scene& scene) {
-        scene.Advance();
-        scene.AdvanceCamera();
-    });
-}
-
-void DrawScenes(Scene* const* scenes, uint32_t count)
-{
-    ForEachVisible(scenes, count, [](Scene& scene) {
-        scene.Draw();
-        scene.ApplyCamera();
+    ForEachVisible(scenes, count, [mode](Scene& scene) {
+        scene.Draw(mode);
+        scene.ApplyCamera(mode);
     });
 }

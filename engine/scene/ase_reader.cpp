@@ -1,6 +1,7 @@
 #include "scene/ase_reader.h"
 
 #include "platform/exit.h"
+#include "platform/fixed_name.h"
 #include "platform/log.h"
 #include "scene/ase_scanner.h"
 #include "scene/scene.h"

@@ -1,5 +1,8 @@
 #include "scene/bin_scene_file.h"
 
+#include "platform/file_replacement.h"
+#include "platform/fixed_name.h"
+#include "platform/little_endian.h"
 #include "platform/mapped_file.h"
 #include "platform/paths.h"
 #include "platform/log.h"
@@ -11,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 const char* const BIN_IMAGES_DIR = "data\\texturas\\scenes";
@@ -30,61 +32,10 @@ static_assert(sizeof(CameraKey) == BIN_CAMERA_KEY_SIZE && sizeof(LightKey) == BI
 // ---------------------------------------------------------------- fields
 //
 // Each record's layout is written once, as a list of fields at their
-// offsets, and walked by an encoder (writing into a zeroed record) or a
-// decoder (reading from one), so that the reader and the writer cannot
-// disagree.
+// offsets, walked by RecordEncoder or RecordDecoder (platform/little_endian.h).
 
-void PutU32(unsigned char* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t GetU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-struct Encoder {
-    unsigned char* record;
-    void U32(size_t at, const uint32_t& v) { PutU32(record + at, v); }
-    void I32(size_t at, const int32_t& v) { PutU32(record + at, uint32_t(v)); }
-    void Floats(size_t at, const float* f, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            uint32_t bits;
-            memcpy(&bits, &f[i], 4);
-            PutU32(record + at + 4 * size_t(i), bits);
-        }
-    }
-    void Byte(size_t at, const uint8_t& b) { record[at] = b; }
-    // The text up to its terminator, at most the field; the rest stays zero.
-    void Text(size_t at, size_t fieldSize, const char* text, size_t) { memcpy(record + at, text, strnlen(text, fieldSize)); }
-};
-
-struct Decoder {
-    const unsigned char* record;
-    void U32(size_t at, uint32_t& v) { v = GetU32(record + at); }
-    void I32(size_t at, int32_t& v) { v = int32_t(GetU32(record + at)); }
-    void Floats(size_t at, float* f, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            uint32_t bits = GetU32(record + at + 4 * size_t(i));
-            memcpy(&f[i], &bits, 4);
-        }
-    }
-    void Byte(size_t at, uint8_t& b) { b = record[at]; }
-    // At most the field, terminated or not, and at most what `text` holds.
-    void Text(size_t at, size_t fieldSize, char* text, size_t capacity)
-    {
-        const char* field = reinterpret_cast<const char*>(record + at);
-        size_t n = std::min(strnlen(field, fieldSize), capacity - 1);
-        memcpy(text, field, n);
-        text[n] = 0;
-    }
-};
+using Encoder = RecordEncoder;
+using Decoder = RecordDecoder;
 
 // Non-const references for the decoder; the encoder only reads them.
 template <class Io>
@@ -263,7 +214,7 @@ private:
         const unsigned char* bytes = in.Take(4);
         if (!bytes)
             return Fail("the file ends before the %s count", what);
-        *n = GetU32(bytes);
+        *n = ReadU32LE(bytes);
         if (*n > in.Remaining() / minBytes)
             return Fail("the %s count is %u, more than the %zu bytes left can hold", what, *n, in.Remaining());
         return true;
@@ -390,7 +341,7 @@ private:
         bytes = in.Take(4);
         if (!bytes)
             return Fail("the file ends before the material reference of object %u", k);
-        object.SetMaterialRef(int32_t(GetU32(bytes)));
+        object.SetMaterialRef(int32_t(ReadU32LE(bytes)));
         return true;
     }
 
@@ -475,7 +426,7 @@ public:
     void Count(uint32_t n)
     {
         unsigned char bytes[4];
-        PutU32(bytes, n);
+        WriteU32LE(bytes, n);
         Raw(bytes, 4);
     }
     void Raw(const void* bytes, size_t n)
@@ -510,21 +461,10 @@ bool ReadWhole(const std::string& path, std::string* bytes)
     return f && ReadAndCloseStream(f, bytes);
 }
 
-// The mode a new output gets: the old file's, or what the umask leaves.
-mode_t OutputMode(const std::string& path)
-{
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 // Gathers one map image into BIN_IMAGES_DIR; returns the name the map gets
 // in the file: the gathered copy's, or its own when it was not gathered (so
 // that it still names its image). Every outcome gets its line in the copy log.
-std::string GatherImage(const char* outputName, const char* oldName, FILE* copyLog)
+std::string GatherImage(const char* outputName, const char* oldName, FILE* copyLog, uint32_t* failures)
 {
     auto logLine = [copyLog](const std::string& text) {
         if (copyLog)
@@ -536,6 +476,7 @@ std::string GatherImage(const char* outputName, const char* oldName, FILE* copyL
         fprintf(stderr, "tesmar: BIN scene \"%s\": the map image \"%s\" has no usable file name to gather; "
                         "the map keeps its name\n", outputName, oldName);
         logLine(std::string("Copiando ") + oldName + " ... ERROR: nombre de imagen no valido\n");
+        ++*failures;
         return oldName;
     }
     logLine(std::string("Copiando ") + oldName + " -> " + newName + " ...");
@@ -543,31 +484,45 @@ std::string GatherImage(const char* outputName, const char* oldName, FILE* copyL
 
     std::string source = ResolvePath(oldName);
     std::string destination = ResolvePath(newName.c_str());
+    auto refuse = [&](const std::string& why, const char* logText) {
+        fprintf(stderr, "tesmar: BIN scene \"%s\": %s; the map keeps its name\n", outputName, why.c_str());
+        logLine(logText);
+        ++*failures;
+        return std::string(oldName);
+    };
+    // The source first: a missing image is named as such, whatever the
+    // scenes folder holds.
+    FILE* in = OpenDataFile(oldName, "rb");
+    if (!in)
+        return refuse("the image \"" + std::string(oldName) + "\" cannot be read (" + strerror(errno) +
+                          "), so it is not copied",
+                      " ERROR: no se pudo copiar\n");
+    fclose(in);
     struct stat st;
     if (stat(destination.c_str(), &st) == 0) {
         // Already there: the same file, or a copy of it, is kept as it is;
         // another image of that name is never replaced.
+        // (Compared only when it is a file: a device could be read for ever.)
         std::string a, b;
-        if (SameFile(source, destination) || (ReadWhole(source, &a) && ReadWhole(destination, &b) && a == b)) {
+        if (SameFile(source, destination) ||
+            (S_ISREG(st.st_mode) && ReadWhole(source, &a) && ReadWhole(destination, &b) && a == b)) {
             logLine("OK\n");
             return newName;
         }
-        fprintf(stderr, "tesmar: BIN scene \"%s\": \"%s\" already holds another image; \"%s\" is not copied "
-                        "and the map keeps its name\n", outputName, destination.c_str(), oldName);
-        logLine(" ERROR: ya existe otra imagen con ese nombre\n");
-        return oldName;
+        return refuse("\"" + destination + "\" already holds another image, so \"" + oldName + "\" is not copied",
+                      " ERROR: ya existe otra imagen con ese nombre\n");
     }
-    if (!BinSceneFile::CopyTexture(oldName, newName.c_str(), true)) {
-        fprintf(stderr, "tesmar: BIN scene \"%s\": cannot copy \"%s\" to \"%s\"; the map keeps its name\n", outputName,
-                oldName, destination.c_str());
-        logLine(" ERROR: no se pudo copiar\n");
-        return oldName;
-    }
+    int error = 0;
+    if (!BinSceneFile::CopyTexture(oldName, newName.c_str(), true, &error))
+        return refuse("cannot copy \"" + std::string(oldName) + "\" to \"" + destination + "\" (" +
+                          strerror(error ? error : EIO) + ")",
+                      " ERROR: no se pudo copiar\n");
     logLine("OK\n");
     return newName;
 }
 
-void WriteScene(RecordWriter& w, const Scene& scene, bool copyTextures, const char* outputName, FILE* copyLog)
+void WriteScene(RecordWriter& w, const Scene& scene, bool copyTextures, const char* outputName, FILE* copyLog,
+                uint32_t* failures)
 {
     LogFormat("%s - Escribiendo cabecera de escena.\n", PREFIX);
     w.Put(BIN_HEADER_SIZE, scene.info, [](Encoder& e, SceneInfo& h) { HeaderFields(e, h); });
@@ -578,14 +533,13 @@ void WriteScene(RecordWriter& w, const Scene& scene, bool copyTextures, const ch
     for (uint32_t i = 0; i < materials; ++i) {
         LogFormat("%s - Escribiendo material [ %d ]\n", PREFIX, int(i));
         MaterialInfo info = scene.materials[i].info;
-        info.textureCount = std::min(info.textureCount, 2u);  // what a material holds
+        info.textureCount = std::min(info.textureCount, 2u);  // as CountMapImages counts
         w.Put(BIN_MATERIAL_INFO_SIZE, info, [](Encoder& e, MaterialInfo& m) { MaterialInfoFields(e, m); });
         for (uint32_t j = 0; j < info.textureCount; ++j) {
             Texture map = scene.materials[i].maps[j];
             if (copyTextures) {
-                std::string name = GatherImage(outputName, map.fileName, copyLog);
-                memset(map.fileName, 0, sizeof map.fileName);
-                memcpy(map.fileName, name.data(), std::min(name.size(), sizeof map.fileName - 1));
+                std::string name = GatherImage(outputName, map.fileName, copyLog, failures);
+                CopyName(map.fileName, name.c_str());
             }
             LogFormat("%s - Escribiendo material [ %d ] - Textura [ %d ] [ %s ]\n", PREFIX, int(i), int(j), map.fileName);
             w.Put(BIN_MAP_SIZE, map, [](Encoder& e, Texture& t) { MapFields(e, t); });
@@ -647,6 +601,14 @@ void WriteScene(RecordWriter& w, const Scene& scene, bool copyTextures, const ch
 
 }  // namespace
 
+uint32_t CountMapImages(const Scene& scene)
+{
+    uint32_t maps = 0;
+    for (uint32_t i = 0; scene.materials && i < scene.materialCount; ++i)
+        maps += std::min(scene.materials[i].info.textureCount, 2u);  // what a material holds
+    return maps;
+}
+
 BinReadResult BinSceneFile::Read(const char* fileName, Scene* scene)
 {
     LogFormat("%s - Abriendo fichero BINARIO [ %s ] para lectura.\n", PREFIX, fileName);
@@ -674,7 +636,9 @@ bool BinSceneFile::Write(const char* fileName, const Scene& scene)
 {
     std::string target = ResolvePath(fileName);
     FILE* copyLog = nullptr;
-    if (copyTextures) {
+    copyFailures = 0;
+    // A scene without images gathers nothing and gets no log.
+    if (copyTextures && CountMapImages(scene) > 0) {
         std::string logName = target + ".TXT";
         copyLog = fopen(logName.c_str(), "w");
         if (!copyLog)
@@ -682,41 +646,23 @@ bool BinSceneFile::Write(const char* fileName, const Scene& scene)
     }
     LogFormat("%s - Abriendo fichero [ %s ] para escritura.\n", PREFIX, fileName);
 
-    // Written under a temporary name beside the output, renamed over it once whole.
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    int error = 0;
-    if (fd < 0) {
-        error = errno;
-    } else {
-        fchmod(fd, OutputMode(target));
-        file = fdopen(fd, "wb");
-        if (!file) {
-            error = errno;
-            close(fd);
-        }
-    }
+    FileReplacement replacement;
+    file = replacement.Begin(target);
+    int error = file ? 0 : replacement.Error();
     if (file) {
         std::vector<char> buffer(1 << 16);
         setvbuf(file, buffer.data(), _IOFBF, buffer.size());
         RecordWriter writer(file);
-        WriteScene(writer, scene, copyTextures != 0, fileName, copyLog);
+        WriteScene(writer, scene, copyTextures != 0, fileName, copyLog, &copyFailures);
         error = writer.error;
-        if (fflush(file) != 0 && error == 0)
-            error = errno;
-        if (fsync(fileno(file)) != 0 && error == 0)
-            error = errno;
-        if (fclose(file) != 0 && error == 0)
-            error = errno;
+        if (error == 0 && !replacement.Commit())
+            error = replacement.Error();
+        replacement.Abandon();  // closes the stream before its buffer goes
         file = nullptr;
-        if (error == 0 && rename(temp.c_str(), target.c_str()) != 0)
-            error = errno;
     }
     if (copyLog)
         fclose(copyLog);
     if (error != 0) {
-        if (fd >= 0)
-            unlink(temp.c_str());
         fprintf(stderr, "tesmar: cannot write the BIN scene \"%s\": %s; the file was left as it was\n", target.c_str(),
                 strerror(error));
         return false;
@@ -724,16 +670,22 @@ bool BinSceneFile::Write(const char* fileName, const Scene& scene)
     return true;
 }
 
-bool BinSceneFile::CopyTexture(const char* source, const char* destination, bool binary)
+bool BinSceneFile::CopyTexture(const char* source, const char* destination, bool binary, int* error)
 {
+    int ignored = 0;
+    if (!error)
+        error = &ignored;
+    *error = 0;
     FILE* in = OpenDataFile(source, binary ? "rb" : "r");
     if (!in) {
+        *error = errno;
         LogLine("[ERROR] (normalizando...) Fichero origen no se pudo abrir.\n");
         return false;
     }
     // "x": an existing destination is never opened, so never truncated.
     FILE* out = OpenDataFile(destination, binary ? "wbx" : "wx");
     if (!out) {
+        *error = errno;
         LogLine("[ERROR] (normalizando...) Fichero destino no se pudo abrir.\n");
         fclose(in);
         return false;
@@ -743,9 +695,14 @@ bool BinSceneFile::CopyTexture(const char* source, const char* destination, bool
     size_t n;
     while (ok && (n = fread(block, 1, sizeof block, in)) > 0)
         ok = fwrite(block, 1, n, out) == n;
+    if (!ok || ferror(in))
+        *error = errno ? errno : EIO;
     ok = ok && !ferror(in);
     fclose(in);
-    ok = fclose(out) == 0 && ok;
+    if (fclose(out) != 0 && ok) {
+        *error = errno;
+        ok = false;
+    }
     if (!ok)
         remove(ResolvePath(destination).c_str());
     return ok;

@@ -48,6 +48,7 @@ class BinSceneFile {
 public:
     FILE* file = nullptr;      // the output while writing
     uint8_t copyTextures = 0;  // the writer gathers the map images into BIN_IMAGES_DIR
+    uint32_t copyFailures = 0; // after Write: the map images that could not be gathered
 
     // Fills an empty scene from the file (through the path resolver). A
     // damaged file gets one stderr line naming it and what was wrong.
@@ -58,10 +59,18 @@ public:
     // name and renamed over it only when all of it was written: on failure
     // the old file stays as it was, a stderr line says why and the result is
     // false. With copyTextures, each map image is copied into BIN_IMAGES_DIR
-    // (which must exist) and a copy log is written as fileName + ".TXT".
+    // (which must exist) and a copy log is written as fileName + ".TXT"
+    // (none for a scene without map images). A map whose image cannot be
+    // copied keeps its own name, gets a stderr line with the reason and
+    // counts in copyFailures; it does not stop the write.
     bool Write(const char* fileName, const Scene& scene);
 
     // Copies one file; never replaces an existing destination. True when all
-    // of it was copied (a partial copy is removed).
-    static bool CopyTexture(const char* source, const char* destination, bool binary);
+    // of it was copied (a partial copy is removed); else `error`, when
+    // given, holds the errno of the step that failed.
+    static bool CopyTexture(const char* source, const char* destination, bool binary, int* error = nullptr);
 };
+
+// The map images a scene names (at most two per material), as the writer
+// gathers them.
+uint32_t CountMapImages(const Scene& scene);

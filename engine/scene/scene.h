@@ -1,11 +1,13 @@
 #pragma once
 // The in-memory 3D scene: header block, mesh objects, materials, cameras and
 // lights, with the checked vectors the readers fill.
+#include "platform/pass_mode.h"
 #include "platform/timer.h"
 #include "platform/texture.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 class Display;
 class PBuffer;
@@ -125,10 +127,13 @@ public:
     void SetSample(uint32_t i, const CameraKey& k) { samples[i] = k; }
     uint32_t SampleCount() const { return sampleCount; }
 
-    // renderer: the frame position is wrapped onto the track (written back)
-    void Apply(float& frame) const;
-    CameraKey ViewAt(float& frame) const;  // the eye and target Apply looks with
-    float FieldOfViewAt(float& frame) const;
+    // renderer. The state step: the scene's frame position wrapped onto the
+    // track (written back). The rest reads a position already on the track
+    // and changes nothing; Apply is the GL submission of the view.
+    void WrapOnTrack(float& frame) const;
+    void Apply(float frame) const;
+    CameraKey ViewAt(float frame) const;  // the eye and target Apply looks with
+    float FieldOfViewAt(float frame) const;
 };
 
 struct LightKey {
@@ -158,14 +163,17 @@ public:
     void SetSample(uint32_t i, const LightKey& k) { samples[i] = k; }
     uint32_t SampleCount() const { return sampleCount; }
 
-    // renderer; Apply keeps key.position on the track, where the flare is drawn
+    // renderer. The state step: key.position from the track (where the
+    // flare is drawn too), the frame position wrapped onto it. Submit gives
+    // the GL light the key; Apply is the two.
+    void Sample(float& frame);
+    void Submit() const;
     void Apply(float& frame);
-    void Sample(float& frame);  // what Apply changes: the position from the track
     // Lens flares: the image name (at most 254 characters kept), its texture,
     // and the white square drawn at the light over the finished scene.
     void SetFlareFile(const char* name);
     void LoadFlare();
-    void DrawFlare(float& frame) const;
+    void DrawFlare(float& frame) const;  // the frame is not read: the key holds the place
 };
 
 class GeomObject {
@@ -280,9 +288,12 @@ public:
     void Deform();
     bool Release();
 
-    // renderer: Draw runs AdvanceShape (the deformation of the frame) first
+    // renderer. The state step: the deformation of the frame (the shape and
+    // the phase). Submit sends the shape as it stands (refreshing the
+    // vertex arrays, a cache of it); Draw is the two.
+    void StepShape();
+    void Submit();
     void Draw();
-    void AdvanceShape();
 
 private:
     template <class T>
@@ -300,34 +311,40 @@ private:
     TexFace GetTexFaceChecked(uint32_t index) const;
 };
 
-class Scene {
-public:
+// Every field of a Scene: a value record, so that what a scene holds can be
+// kept and put back whole (scene/scene_state.h). The arrays it points to are
+// the scene's (Scene releases them), not the record's.
+struct SceneRecord {
     SceneInfo info;
-    Display* display;
-    GeomObject* objects;
-    uint32_t objectCount;
-    uint8_t objectsReady;
-    Material* materials;
-    uint32_t materialCount;
-    uint8_t materialsReady;
-    Camera* cameras;
-    uint32_t cameraCount;
-    uint8_t camerasReady;
-    Light* lights;
-    uint32_t lightCount;
-    uint8_t lightsReady;
-    uint32_t currentCamera;
-    float currentFrame;
-    uint8_t clearBackground;
-    uint8_t clockStarted;
+    Display* display = nullptr;
+    GeomObject* objects = nullptr;
+    uint32_t objectCount = 0;
+    uint8_t objectsReady = 0;
+    Material* materials = nullptr;
+    uint32_t materialCount = 0;
+    uint8_t materialsReady = 0;
+    Camera* cameras = nullptr;
+    uint32_t cameraCount = 0;
+    uint8_t camerasReady = 0;
+    Light* lights = nullptr;
+    uint32_t lightCount = 0;
+    uint8_t lightsReady = 0;
+    uint32_t currentCamera = 0;
+    float currentFrame = 0;
+    uint8_t clearBackground = 1;
+    uint8_t clockStarted = 0;
     Timer clock;
-    uint8_t visible;
-    float frameTimeMs;
-    PBuffer* pbuffer;
-    uint8_t pbufferActive;
-    uint32_t translucentStart;
-    uint32_t opaqueCount;
+    uint8_t visible = 0;
+    float frameTimeMs = 0;
+    PBuffer* pbuffer = nullptr;
+    uint8_t pbufferActive = 0;
+    uint32_t translucentStart = 0;
+    uint32_t opaqueCount = 0;
+};
 
+// Fields go into SceneRecord, never here (checked below the class).
+class Scene : public SceneRecord {
+public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -371,17 +388,27 @@ public:
     // Scene loading.
     void LoadTextures();
 
-    // renderer
+    // renderer. Update is the clock's step (the dispatch's). Draw and
+    // ApplyCamera walk their work in order: each state step always, each GL
+    // submission only when `mode` draws, so an undrawn pass leaves the scene
+    // and its display as a drawn one does.
     void Update();
-    int Draw();
-    void ApplyCamera();
+    int Draw(PassMode mode = PassMode::Drawn);
+    void ApplyCamera(PassMode mode = PassMode::Drawn);
     void ApplyFog() const;
-    // What Draw and ApplyCamera change in the scene and its display (the
-    // frame position wrapped on the tracks, the field of view, the lights'
-    // positions, the deformed shapes), without drawing: for replaying frames.
-    void Advance();
-    void AdvanceCamera();
-    // The current camera (the first when the number is past the end) and its
-    // field of view at the current frame; null without cameras.
-    const Camera* SampleCamera(float* fieldOfView);
+    // The steps and submissions they are made of. StepCamera: the current
+    // camera (the first when the number is past the end), the frame position
+    // wrapped on its track and the display's field of view at it.
+    void StepCamera();
+    void SubmitCamera() const;
+    void StepLights();
+    void SubmitLights() const;
+    void StepShapes();
+    void SubmitObjects();
+    void SubmitFlares() const;
+    // The camera StepCamera chose; null without cameras.
+    const Camera* CurrentCamera() const;
 };
+// A standard-layout class declares all its fields in one class: the record.
+static_assert(std::is_standard_layout_v<Scene> && sizeof(Scene) == sizeof(SceneRecord),
+              "every field of a scene lives in its record");

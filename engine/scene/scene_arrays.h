@@ -46,6 +46,3 @@ void LinkCorners(Face* faces, uint32_t faceCount, Element* elements, uint32_t el
         LinkFaceCorners(faces[f], elements, elementCount);
 }
 
-// Copies a C string into a fixed buffer, always terminated; the rest of the
-// buffer is zeroed so that records stored byte for byte stay deterministic.
-void CopyName(char* dst, size_t size, const char* src);

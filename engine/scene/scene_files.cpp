@@ -27,12 +27,17 @@ Scene* ReadBinScene(const char* fileName)
     return scene;
 }
 
-bool WriteBinScene(const Scene& scene, const char* fileName, bool copyTextures)
+bool WriteBinScene(const Scene& scene, const char* fileName, bool copyTextures, uint32_t* failedCopies)
 {
     BinSceneFile file;
     file.copyTextures = copyTextures ? 1 : 0;
-    return file.Write(fileName, scene);
+    bool written = file.Write(fileName, scene);
+    if (failedCopies)
+        *failedCopies = file.copyFailures;
+    return written;
 }
+
+uint32_t SceneMapImageCount(const Scene& scene) { return CountMapImages(scene); }
 
 void ReleaseScene(Scene* scene)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The scene subsystem's verbs for the hubs and tools: read a scene file into
 // a new Scene, write a scene as a BIN file, release a scene.
+#include <cstdint>
+
 class Scene;
 
 // A new Scene filled from an ASE file (not yet set up for drawing). A file
@@ -17,8 +19,13 @@ Scene* ReadBinScene(const char* fileName);
 // images are gathered into "data\texturas\scenes" (relative to the working
 // folder, which must hold it) and the maps name the copies; a copy log goes
 // to fileName + ".TXT". False, with a stderr line, when the file could not
-// be written (the old one is then left as it was).
-bool WriteBinScene(const Scene& scene, const char* fileName, bool copyTextures);
+// be written (the old one is then left as it was). `failedCopies`, when
+// given, gets the number of images that could not be gathered (each named
+// on stderr with its reason; its map keeps its own name).
+bool WriteBinScene(const Scene& scene, const char* fileName, bool copyTextures, uint32_t* failedCopies = nullptr);
+
+// The map images the scene names: what --copy-textures would gather.
+uint32_t SceneMapImageCount(const Scene& scene);
 
 // Unloads and destroys a scene; null is harmless.
 void ReleaseScene(Scene* scene);

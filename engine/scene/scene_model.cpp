@@ -1,5 +1,6 @@
 // The scene model: records, checked vectors and the scene's lifetime.
 #include "platform/exit.h"
+#include "platform/fixed_name.h"
 #include "platform/message_box.h"
 #include "scene/corner_arrays.h"
 #include "scene/scene.h"
@@ -20,15 +21,6 @@ const char* const kOutOfRange = "Acceso fuera del vector IMPEDIDO";
 const char* const kTruncated = "Acceso fuera del vector IMPEDIDO.\nSe ha truncado el acceso.";
 
 }  // namespace
-
-void CopyName(char* dst, size_t size, const char* src)
-{
-    memset(dst, 0, size);
-    if (!src)
-        return;
-    size_t n = strnlen(src, size - 1);
-    memcpy(dst, src, n);
-}
 
 namespace {
 
@@ -288,13 +280,7 @@ void GeomObject::SetName(const char* text) { CopyName(name, sizeof name, text); 
 
 // ---------------------------------------------------------------- Scene
 
-Scene::Scene()
-    : info(), display(nullptr), objects(nullptr), objectCount(0), objectsReady(0), materials(nullptr),
-      materialCount(0), materialsReady(0), cameras(nullptr), cameraCount(0), camerasReady(0), lights(nullptr),
-      lightCount(0), lightsReady(0), currentCamera(0), currentFrame(0), clearBackground(1), clockStarted(0),
-      clock(), visible(0), frameTimeMs(0), pbuffer(nullptr), pbufferActive(0), translucentStart(0), opaqueCount(0)
-{
-}
+Scene::Scene() : SceneRecord() {}
 
 Scene::~Scene()
 {

@@ -6,59 +6,49 @@
 
 namespace {
 
-// The fields a state record and its object share, by name, either way.
-template <typename To, typename From>
-void CopyObjectMotion(To& to, const From& from)
+template <typename T>
+void Keep(const T* array, uint32_t count, std::vector<T>* kept)
 {
-    std::copy_n(from.spinAxis, 3, to.spinAxis);
-    to.spinAngle = from.spinAngle;
-    to.spinSpeed = from.spinSpeed;
-    to.deformFlags = from.deformFlags;
-    to.deformFrequency = from.deformFrequency;
-    to.deformAmplitude = from.deformAmplitude;
-    to.deformOffset = from.deformOffset;
-    to.deformStep = from.deformStep;
-    to.deformPhase = from.deformPhase;
+    if (array)
+        kept->assign(array, array + count);
+    else
+        kept->clear();
 }
 
-template <typename To, typename From>
-void CopySceneTime(To& to, const From& from)
+// The arrays the record points to are the scene's own as they were saved.
+bool SameArrays(const SceneRecord& a, const SceneRecord& b)
 {
-    to.visible = from.visible;
-    to.clockStarted = from.clockStarted;
-    to.pbufferActive = from.pbufferActive;
-    to.currentCamera = from.currentCamera;
-    to.currentFrame = from.currentFrame;
-    to.frameTimeMs = from.frameTimeMs;
-    to.clock = from.clock;
+    return a.objects == b.objects && a.objectCount == b.objectCount && a.materials == b.materials &&
+           a.materialCount == b.materialCount && a.cameras == b.cameras && a.cameraCount == b.cameraCount &&
+           a.lights == b.lights && a.lightCount == b.lightCount;
 }
 
 }  // namespace
 
 void SaveSceneState(const Scene& scene, SceneState* state)
 {
-    CopySceneTime(*state, scene);
-    state->cameraRolls.clear();
-    for (uint32_t i = 0; i < scene.cameraCount && scene.cameras; ++i)
-        state->cameraRolls.push_back(scene.cameras[i].roll);
-    state->lightKeys.clear();
-    for (uint32_t i = 0; i < scene.lightCount && scene.lights; ++i)
-        state->lightKeys.push_back(scene.lights[i].key);
-    state->objects.assign(scene.objects ? scene.objectCount : 0, ObjectState());
-    for (uint32_t i = 0; i < state->objects.size(); ++i)
-        CopyObjectMotion(state->objects[i], scene.objects[i]);
+    state->scene = scene;
+    Keep(scene.objects, scene.objectCount, &state->objects);
+    Keep(scene.materials, scene.materialCount, &state->materials);
+    Keep(scene.cameras, scene.cameraCount, &state->cameras);
+    Keep(scene.lights, scene.lightCount, &state->lights);
 }
 
-void RestoreSceneState(Scene& scene, const SceneState& state)
+bool RestoreSceneState(Scene& scene, const SceneState& state)
 {
-    CopySceneTime(scene, state);
-    for (uint32_t i = 0; i < scene.cameraCount && scene.cameras && i < state.cameraRolls.size(); ++i)
-        scene.cameras[i].roll = state.cameraRolls[i];
-    for (uint32_t i = 0; i < scene.lightCount && scene.lights && i < state.lightKeys.size(); ++i)
-        scene.lights[i].key = state.lightKeys[i];
-    for (uint32_t i = 0; i < scene.objectCount && scene.objects && i < state.objects.size(); ++i) {
+    if (!SameArrays(scene, state.scene))
+        return false;
+    static_cast<SceneRecord&>(scene) = state.scene;
+    std::copy(state.materials.begin(), state.materials.end(), scene.materials);
+    std::copy(state.cameras.begin(), state.cameras.end(), scene.cameras);
+    std::copy(state.lights.begin(), state.lights.end(), scene.lights);
+    for (uint32_t i = 0; i < state.objects.size(); ++i) {
         GeomObject& o = scene.objects[i];
-        CopyObjectMotion(o, state.objects[i]);
+        // The renderer's vertex arrays are a cache of the shape, not state:
+        // the live ones stay.
+        CornerArrays* arrays = o.cornerArrays;
+        o = state.objects[i];
+        o.cornerArrays = arrays;
         // A deformation leaves its last shape in the vertices (normals
         // included); the face normals it recomputes are recomputed again
         // before any use.
@@ -67,10 +57,12 @@ void RestoreSceneState(Scene& scene, const SceneState& state)
             MarkShapeChanged(o.cornerArrays);
         }
     }
+    return true;
 }
 
 size_t SceneStateBytes(const SceneState& state)
 {
-    return sizeof state + state.cameraRolls.capacity() * sizeof(float) +
-           state.lightKeys.capacity() * sizeof(LightKey) + state.objects.capacity() * sizeof(ObjectState);
+    return sizeof state + state.objects.capacity() * sizeof(GeomObject) +
+           state.materials.capacity() * sizeof(Material) + state.cameras.capacity() * sizeof(Camera) +
+           state.lights.capacity() * sizeof(Light);
 }

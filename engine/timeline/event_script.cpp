@@ -2,6 +2,8 @@
 // handed out in that order.
 #include "timeline/event_script.h"
 
+#include "timeline/fx_words.h"
+
 #include "platform/paths.h"
 #include "platform/read_budget.h"
 #include "platform/text_file.h"
@@ -36,18 +38,6 @@ const Keyword kKinds[] = {
     {"PARTICLE", TARGET_PARTICLE},
 };
 
-// In the order they are tested.
-const Keyword kFxKeywords[] = {
-    {"FX_START", FX_START},       {"FX_STOP", FX_STOP},
-    {"FX_SHOW", FX_SHOW},         {"FX_HIDE", FX_HIDE},
-    {"FX_SHAKE", FX_SHAKE},       {"FX_SATURATE", FX_SATURATE},
-    {"FX_CHANGE_CAM", FX_CHANGE_CAM}, {"FX_ROTATE_OBJ", FX_ROTATE_OBJ},
-    {"FX_ROLL_CAM", FX_ROLL_CAM}, {"FX_DINAMIC_OBJ", FX_DINAMIC_OBJ},
-    {"FX_PB_ACTIVE", FX_PB_ACTIVE}, {"FX_BLUR", FX_BLUR},
-    {"FX_ALPHA", FX_ALPHA},       {"FX_MOVE", FX_MOVE},
-    {"FX_RESET_ANIM", FX_RESET_ANIM}, {"FX_EXPLODE", FX_EXPLODE},
-    {"FX_RESIZE", FX_RESIZE},
-};
 
 template <size_t N>
 bool LookUp(const Keyword (&table)[N], const char* word, int32_t* code)
@@ -60,6 +50,16 @@ bool LookUp(const Keyword (&table)[N], const char* word, int32_t* code)
     return false;
 }
 
+bool LookUpFx(const char* word, int32_t* code)
+{
+    for (size_t i = 0; i < kFxWordCount; ++i)
+        if (strcasecmp(word, kFxWords[i].word) == 0) {
+            *code = kFxWords[i].code;
+            return true;
+        }
+    return false;
+}
+
 // Scripts are written with '.' decimals whatever the process locale is.
 locale_t NumericLocale()
 {
@@ -67,28 +67,17 @@ locale_t NumericLocale()
     return c;
 }
 
-// "%f" on a token: the leading decimal number of the token (leading white
-// space skipped, as "%f" does). False when the token does not start with a
-// number; a NaN is no number and is refused too, since it compares with
-// nothing and would hold up every event after it.
-bool ReadNumber(const char* token, float* value)
-{
-    char* end = nullptr;
-    locale_t c = NumericLocale();
-    float v = c ? strtof_l(token, &end, c) : strtof(token, &end);
-    if (end == token || std::isnan(v))
-        return false;
-    *value = v;
-    return true;
-}
-
 void ApplyToken(int position, const char* token, ScriptEvent* e)
 {
     switch (position) {
-    case 0:
-        if (ReadNumber(token, &e->time))
+    case 0: {
+        EventNumber n = ReadEventNumber(token, &e->time);
+        if (n == EventNumber::Finite)
             e->fieldsSet |= EVENT_HAS_TIME;
+        else if (n == EventNumber::NotFinite)
+            e->fieldsSet |= EVENT_TIME_NOT_FINITE;
         break;
+    }
     case 1:
         if (LookUp(kKinds, token, &e->targetKind))
             e->fieldsSet |= EVENT_HAS_KIND;
@@ -103,13 +92,19 @@ void ApplyToken(int position, const char* token, ScriptEvent* e)
         break;
     }
     case 3:
-        if (LookUp(kFxKeywords, token, &e->fxCode))
+        if (LookUpFx(token, &e->fxCode))
             e->fieldsSet |= EVENT_HAS_FX;
         break;
     default: {
         int p = position - kFirstParamToken;
-        if (ReadNumber(token, &e->params[p]))
+        float v = 0.0f;
+        EventNumber n = ReadEventNumber(token, &v);
+        if (n == EventNumber::Finite) {
+            e->params[p] = v;
             e->paramsSet |= 1u << p;
+        } else if (n == EventNumber::NotFinite && e->Has(EVENT_HAS_FX) && uint32_t(p) < FxParamCount(e->fxCode)) {
+            e->fieldsSet |= EVENT_PARAM_NOT_FINITE;  // one its FX reads: the event is not kept
+        }
         break;
     }
     }
@@ -121,9 +116,6 @@ const size_t kShortestFiringLine = 17;
 static_assert(sizeof(ScriptEvent) <= kShortestFiringLine * READ_BYTES_PER_FILE_BYTE,
               "an event costs more than the text that asks for it may");
 
-// A line without a time, a target kind or an FX keyword fires nothing
-// whatever the dispatcher finds: it is not kept.
-bool CanFire(const ScriptEvent& e) { return e.Has(EVENT_HAS_TIME | EVENT_HAS_KIND | EVENT_HAS_FX); }
 
 // True when the file is not empty and its last byte is no line end.
 bool EndsWithoutLineEnd(const char* path)
@@ -142,6 +134,35 @@ bool EndsWithoutLineEnd(const char* path)
 
 }  // namespace
 
+EventNumber ReadEventNumber(const char* token, float* value)
+{
+    char* end = nullptr;
+    locale_t c = NumericLocale();
+    float v = c ? strtof_l(token, &end, c) : strtof(token, &end);
+    if (end == token)
+        return EventNumber::None;
+    // A NaN compares with nothing and would hold up every event after it;
+    // an infinity or a value beyond the float range reaches the GL.
+    if (!std::isfinite(v))
+        return EventNumber::NotFinite;
+    *value = v;
+    return EventNumber::Finite;
+}
+
+const char* EventRefusal(const ScriptEvent& e)
+{
+    if (e.fieldsSet & EVENT_TIME_NOT_FINITE)
+        return "the time is not a finite number";
+    if (e.fieldsSet & EVENT_PARAM_NOT_FINITE)
+        return "a parameter its FX reads is not a finite number";
+    return nullptr;
+}
+
+bool KeepsEvent(const ScriptEvent& e)
+{
+    return e.Has(EVENT_HAS_TIME | EVENT_HAS_KIND | EVENT_HAS_FX) && !(e.fieldsSet & EVENT_PARAM_NOT_FINITE);
+}
+
 template <size_t N>
 static const char* WordOf(const Keyword (&table)[N], int32_t code)
 {
@@ -152,7 +173,11 @@ static const char* WordOf(const Keyword (&table)[N], int32_t code)
 }
 
 const char* TargetKindWord(int32_t kind) { return WordOf(kKinds, kind); }
-const char* FxCodeWord(int32_t code) { return WordOf(kFxKeywords, code); }
+const char* FxCodeWord(int32_t code)
+{
+    const FxWord* w = FindFxWord(code);
+    return w ? w->word : "";
+}
 
 EventScript::~EventScript() { delete[] events; }
 
@@ -204,7 +229,7 @@ void EventScript::Load(const char* path)
         ++lines;
         if (more) {
             ParseEventLine(buffer, &event);
-            firing += CanFire(event);
+            firing += KeepsEvent(event);
         }
         more = fgets(buffer, sizeof buffer, f) != nullptr;
     }
@@ -225,10 +250,17 @@ void EventScript::Load(const char* path)
     if (!f)
         return;
     // The file may have changed since it was counted: keep what can be read.
+    // Messages name the line of the file (a long line's pieces share it).
+    uint32_t fileLine = 1;
     for (uint32_t line = 0; line < lines && count < firing && fgets(buffer, sizeof buffer, f); ++line) {
+        const size_t n = strlen(buffer);
+        const bool ends = n > 0 && buffer[n - 1] == '\n';
         ParseEventLine(buffer, &events[count]);
-        if (CanFire(events[count]))
+        if (const char* why = EventRefusal(events[count]))
+            fprintf(stderr, "%s:%u: %s, event ignored\n", path, unsigned(fileLine), why);
+        if (KeepsEvent(events[count]))
             ++count;
+        fileLine += ends;
     }
     fclose(f);
 }

@@ -60,6 +60,8 @@ enum : uint32_t {
     EVENT_HAS_NAME = 1u << 2,
     EVENT_HAS_FX = 1u << 3,
     EVENT_FROM_LINE = 1u << 4,
+    EVENT_TIME_NOT_FINITE = 1u << 5,   // the time token is nan, an infinity or beyond the float range
+    EVENT_PARAM_NOT_FINITE = 1u << 6,  // so is a parameter its FX reads
 };
 
 // FX_STOP for DEMO: the event that ends the demo when it fires.

@@ -3,6 +3,7 @@
 #include "audio/music.h"
 #include "audio/music_convert.h"
 #include "audio/music_decoder.h"
+#include "audio/music_feed.h"
 #include "config/config.h"
 #include "core/demo.h"
 #include "support/sound_files.h"
@@ -114,10 +115,15 @@ TEST_F(MusicTest, ADeviceThatCannotOpenShowsTheSecondBoxAndGivesNoStream)
     std::string wav = Tone("t.wav", 44100, 1, 0.5, 440);
     ScopedEnv broken("SDL_AUDIODRIVER", "no-such-driver");
     Music m;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(m.Init(0));
+    const std::string err = testing::internal::GetCapturedStderr();
     m.Load(wav.c_str());
     EXPECT_FALSE(m.HasStream());
     ExpectBoxes(boxes.Boxes(), {kDeviceBox});
+    // The box says only "ERROR!": the line before it gives the reason and the way out.
+    EXPECT_NE(err.find("tesmar: music: no sound device could be opened ("), std::string::npos) << err;
+    EXPECT_NE(err.find("plays without sound (SDL_AUDIODRIVER=dummy"), std::string::npos) << err;
 }
 
 TEST_F(MusicTest, TheOneDeviceHeldByAnotherMusicShowsTheSecondBox)
@@ -668,5 +674,81 @@ TEST_F(MusicTest, AFileThatStopsDecodingLaterIsSilentFromThereWithALine)
     EXPECT_NE(err.find("tesmar: music: \"" + path + "\": the decoding stopped at "), std::string::npos) << err;
     EXPECT_NE(err.find(" of 10.000 s"), std::string::npos) << err;
     EXPECT_NE(err.find("silence from there"), std::string::npos) << err;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MusicTest, AHeaderClaimingHoursPlaysItsRealSamplesThenSilence)
+{
+    // Ten seconds of noise whose FLAC header claims 3 h 59 min.
+    const std::string path = dir.File("claims.flac");
+    ASSERT_TRUE(sound_files_detail::WriteSamples(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2,
+                                                 Noise(441000, 2)));
+    MusicDecoder d;
+    ASSERT_TRUE(d.Open(path.c_str()));
+    ConvertedMusic real;
+    std::string why;
+    ASSERT_TRUE(ConvertForOutput(d, &real, &why)) << why;
+    d.Close();
+    const double claimed = 3 * 3600 + 59 * 60;
+    ASSERT_TRUE(SetFlacTotalSamples(path, uint64_t(claimed * 44100)));
+
+    FrozenClock frozen;
+    testing::internal::CaptureStderr();
+    Music m;
+    Deviceless(m, path);
+    EXPECT_FLOAT_EQ(m.GetLength(), float(claimed));  // the claim stays the loop's length, as for a cut file
+    m.Play();
+    m.Pause();
+    // 0.1 s from `seconds`: the file's frames while it has them, silence after.
+    auto expectAt = [&](double seconds) {
+        m.SetPosition(seconds);
+        std::vector<int16_t> data(4410 * 2, 1);
+        ASSERT_EQ(m.GetData(data.data(), uint32_t(data.size() * 2)), uint32_t(data.size() * 2));
+        const int64_t at = std::llround(seconds * 44100);
+        const int64_t length = int64_t(claimed * 44100);
+        for (size_t i = 0; i < data.size(); ++i) {
+            const int64_t frame = (at + int64_t(i / 2)) % length;
+            const int16_t want = frame < real.frames ? real.samples[size_t(frame) * 2 + i % 2] : 0;
+            ASSERT_EQ(data[i], want) << "at " << seconds << " s, sample " << i;
+        }
+    };
+    // Far past the real end first (the decoder cannot seek there), then
+    // back into the music, across its real end, and round the loop.
+    for (double seconds : {claimed - 60, 1.0, 9.95, 12.0, claimed - 0.05, 5.0})
+        expectAt(seconds);
+    m.Release();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("tesmar: music: \"" + path + "\": the decoding stopped at 10.000 s of 14340.000 s"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MusicTest, AStreamedFileReachesTheDeviceWholeAndLoops)
+{
+    // Longer than the ring: the device is fed from the decoding a few
+    // seconds ahead, across the loop point.
+    const int64_t frames = 9 * 44100;
+    ASSERT_GT(frames, int64_t(MUSIC_RING_FRAMES));
+    std::vector<int16_t> noise = Noise(frames, 2);
+    ASSERT_TRUE(WritePcm16(dir.File("n.wav"), 44100, 2, noise));
+    const std::string raw = dir.File("out.raw");
+    {
+        DiskDriver disk(raw, 5);  // a buffer every 5 ms: about 9 times real time
+        Music m;
+        ASSERT_TRUE(m.Init(0));
+        m.Load(dir.File("n.wav").c_str());
+        ASSERT_TRUE(m.HasStream());
+        m.Play();
+        WaitForOutput(raw, size_t(frames) + 4 * 44100);
+        m.Release();
+    }
+    DiskOutput out = ReadDiskOutput(raw);
+    ASSERT_GE(out.Frames() - out.start, size_t(frames) + 44100) << "the loop point was never reached";
+    for (size_t i = out.start; i < out.Frames(); ++i) {
+        size_t f = (i - out.start) % size_t(frames);
+        ASSERT_EQ(out.samples[2 * i], noise[2 * f]) << "frame " << i;
+        ASSERT_EQ(out.samples[2 * i + 1], noise[2 * f + 1]) << "frame " << i;
+    }
     EXPECT_TRUE(boxes.Boxes().empty());
 }

@@ -103,7 +103,7 @@ std::string LoadAndDraw(TestDemo& t, const TempDir& dir, const DamagedCase& c, S
     dir.Write("damaged.bin", c.bytes);
     InFolder in(dir.Path());
     testing::internal::CaptureStderr();
-    uint32_t before = t.demo.sceneCount;
+    uint32_t before = t.demo.scenes.count;
     EXPECT_EQ(t.demo.LoadBinScene("damaged.bin", "broken"), before + 1);
     std::string err = testing::internal::GetCapturedStderr();
     *loaded = t.demo.scenes[before];

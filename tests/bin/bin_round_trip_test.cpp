@@ -299,16 +299,18 @@ TEST(BinLoad, FullRegistryRefusesTheCommand)
     TestDemo t;
     for (uint32_t i = 0; i < MAX_SCENES; ++i)
         t.demo.scenes[i] = new Scene();
-    t.demo.sceneCount = MAX_SCENES;
+    t.demo.scenes.count = MAX_SCENES;
     Scene* last = t.demo.scenes[MAX_SCENES - 1];
     // The file is never opened: a missing scene file would end the program.
     testing::internal::CaptureStderr();
     uint32_t count = t.demo.LoadBinScene("no_such_scene.bin", "Extra");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count, uint32_t(MAX_SCENES));
-    EXPECT_EQ(t.demo.sceneCount, uint32_t(MAX_SCENES));
+    EXPECT_EQ(t.demo.scenes.count, uint32_t(MAX_SCENES));
     EXPECT_EQ(t.demo.scenes[MAX_SCENES - 1], last);
     EXPECT_EQ(t.demo.FindScene("Extra"), nullptr);
-    EXPECT_NE(err.find("LOAD ESCENA_BIN no_such_scene.bin Extra"), std::string::npos) << err;
-    EXPECT_NE(err.find("100 scenes"), std::string::npos) << err;
+    EXPECT_NE(err.find("preconfig.txt:0: no room for more scenes (at most 100 from the configuration), line ignored: "
+                       "ESCENA_BIN\n"),
+              std::string::npos)
+        << err;
 }

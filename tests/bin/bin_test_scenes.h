@@ -1,6 +1,7 @@
 #pragma once
 // Scenes for the BIN file tests: ASE text written from a description in the
 // engine's frame, scenes built through the model, and reading a file's bytes.
+#include "platform/little_endian.h"
 #include "scene/scene.h"
 #include "support/test_support.h"
 
@@ -211,25 +212,11 @@ inline AseObject Quad(const std::string& name, Vec3 centre, float halfWidth, flo
     return o;
 }
 
-// Little-endian fields of a file's bytes.
-inline uint32_t U32At(const std::string& b, size_t at)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+// Little-endian fields of a file's bytes, by offset.
+inline uint32_t U32At(const std::string& b, size_t at) { return ReadU32LE(b.data() + at); }
 inline int32_t I32At(const std::string& b, size_t at) { return int32_t(U32At(b, at)); }
-inline float F32At(const std::string& b, size_t at)
-{
-    uint32_t u = U32At(b, at);
-    float f;
-    memcpy(&f, &u, 4);
-    return f;
-}
-inline void PutU32At(std::string& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
-}
+inline float F32At(const std::string& b, size_t at) { return ReadF32LE(b.data() + at); }
+inline void PutU32At(std::string& b, size_t at, uint32_t v) { WriteU32LE(&b[at], v); }
 inline bool AllZero(const std::string& b, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i)

@@ -524,7 +524,7 @@ TEST(Capture, RunsUnderItsOwnVirtualScreenWithoutADisplay)
     Production p(0, kScript);
     std::string err;
     ASSERT_EQ(p.Capture("--frame 1.6 --out still", &err, "-u DISPLAY"), 0) << err;
-    EXPECT_NE(err.find("running under xvfb-run"), std::string::npos) << err;
+    EXPECT_NE(err.find("no X display is set; drawing on a private Xvfb at :"), std::string::npos) << err;
     EXPECT_EQ(FilesIn(p.dir.File("still")), std::vector<std::string>{"000096.png"});
     EXPECT_TRUE(IsSceneBackground(LoadPng(p.dir.File("still/000096.png")).At(2, 2)));
 }

@@ -2,6 +2,7 @@
 // scenes, the registry lookups and the lines that are refused.
 #include "audio/music.h"
 #include "config/config.h"
+#include "config/config_language.h"
 #include "core/demo.h"
 #include "platform/display.h"
 #include "scene/scene.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,7 +30,7 @@ protected:
         Scene* s = new Scene();
         strncpy(s->info.name, name, sizeof s->info.name - 1);
         s->clearBackground = 1;
-        demo->scenes[demo->sceneCount++] = s;
+        demo->scenes[demo->scenes.count++] = s;
         return s;
     }
 
@@ -52,10 +54,10 @@ protected:
 
     void TearDown() override
     {
-        for (uint32_t i = 0; i < demo->sceneCount; ++i)
+        for (uint32_t i = 0; i < demo->scenes.count; ++i)
             delete demo->scenes[i];
-        demo->sceneCount = 0;
-        demo->layerCount = demo->pbufferCount = demo->particleSystemCount = 0;
+        demo->scenes.count = 0;
+        demo->layers.count = demo->pbuffers.count = demo->particleSystems.count = 0;
         if (demo->music) {
             demo->music->Release();
             delete demo->music;
@@ -124,6 +126,50 @@ TEST_F(ConfigScript, ClearRow)
     }
 }
 
+// One conversion per kind for every row: integers as atoi reads them,
+// refused only beyond int; numbers as atof reads them, refused unless finite
+// and within the float range, a value too small for a float taken as the
+// nearest one.
+TEST(ConfigConversions, IntegersAndNumbers)
+{
+    const struct {
+        const char* text;
+        bool taken;
+        int value;
+    } integers[] = {
+        {"640", true, 640},   {"1e3", true, 1},     {"12x", true, 12},   {"abc", true, 0},
+        {"", true, 0},        {"-7.9", true, -7},   {" \t42", true, 42}, {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},     {"2147483648", false, 0},
+        {"-2147483649", false, 0},                  {"99999999999999999999", false, 0},
+    };
+    for (const auto& c : integers) {
+        int v = -99;
+        EXPECT_EQ(ConvertInteger(c.text, &v), c.taken) << c.text;
+        if (c.taken)
+            EXPECT_EQ(v, c.value) << c.text;
+        else
+            EXPECT_EQ(v, -99) << c.text;
+    }
+    const struct {
+        const char* text;
+        bool taken;
+        float value;
+    } numbers[] = {
+        {"0.5", true, 0.5f},        {"1e2x", true, 100.0f},   {"abc", true, 0.0f},    {"", true, 0.0f},
+        {"3.4e38", true, 3.4e38f},  {"-3.4e38", true, -3.4e38f}, {"1e-50", true, 0.0f}, {"1e-40", true, 1e-40f},
+        {"3.5e38", false, 0},       {"1e39", false, 0},       {"-1e39", false, 0},    {"nan", false, 0},
+        {"inf", false, 0},          {"-inf", false, 0},       {"1e999", false, 0},
+    };
+    for (const auto& c : numbers) {
+        float v = -99.0f;
+        EXPECT_EQ(ConvertNumber(c.text, &v), c.taken) << c.text;
+        EXPECT_EQ(v, c.taken ? c.value : -99.0f) << c.text;
+    }
+    float negativeZero = 1.0f;
+    ASSERT_TRUE(ConvertNumber("-1e-60", &negativeZero));
+    EXPECT_TRUE(negativeZero == 0.0f && std::signbit(negativeZero));
+}
+
 TEST_F(ConfigScript, PbufferRowStoresWhatTheLookupFinds)
 {
     Scene* scene = AddScene("intro");
@@ -149,6 +195,9 @@ TEST_F(ConfigScript, LinesThatChangeNothing)
         "PON ESCENA intro CLEAR NO\n",
         "SET ESCENA intro FOG 1 2 3 4 5 6 7 8 9\n",  // 11 arguments: refused
         "SET ESCENA intro FOG",  // reached without a terminator: "FO" is no attribute
+        "SET ESCENA intro FOG 1e39 nan 0.5 0.02 0.02 0.08\n",  // numbers that are no float: refused
+        "SET ESCENA intro FOG 1 2 3 4 5 3.5e38\n",
+        "SET ESCENA intro FOG 1 2 3 4 -inf 6\n",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -259,7 +308,7 @@ TEST_F(ConfigScript, LinesThatDoNotNeedTheDisplayRunBeforeIt)
                                    "SET ESCENA intro CLEAR NO\n"
                                    "LOAD SCRIPT " + dir.File("vacio.txt") + "\n");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(demo->sceneCount, 1u);
+    EXPECT_EQ(demo->scenes.count, 1u);
     EXPECT_EQ(demo->display, nullptr);
     EXPECT_NE(demo->eventScript, nullptr);
 }
@@ -297,32 +346,35 @@ TEST_F(ConfigScript, FullRegistriesRefuseTheLine)
 {
     Display unopened;  // the refusal comes before anything would draw
     demo->display = &unopened;
+    auto layers = [](Demo& d) -> uint32_t& { return d.layers.count; };
+    auto particleSystems = [](Demo& d) -> uint32_t& { return d.particleSystems.count; };
+    auto pbuffers = [](Demo& d) -> uint32_t& { return d.pbuffers.count; };
     const struct {
-        uint32_t Demo::*count;
+        uint32_t& (*count)(Demo&);
         uint32_t full;
         const char* line;
         const char* message;
     } cases[] = {
-        {&Demo::layerCount, MAX_LAYERS - 1, "LOAD LAYER2D a.png BOARD capa\n",
+        {layers, MAX_LAYERS - 1, "LOAD LAYER2D a.png BOARD capa\n",
          "preconfig.txt:0: no room for more layers (at most 199 from the configuration), line ignored: LAYER2D\n"},
-        {&Demo::layerCount, MAX_LAYERS - 1, "LOAD LOAD_SCREEN carga.jpg\n",
+        {layers, MAX_LAYERS - 1, "LOAD LOAD_SCREEN carga.jpg\n",
          "preconfig.txt:0: no room for more layers (at most 199 from the configuration), line ignored: LOAD_SCREEN\n"},
-        {&Demo::particleSystemCount, MAX_PARTICLE_SYSTEMS, "LOAD PARTICULAS humo.par humo\n",
+        {particleSystems, MAX_PARTICLE_SYSTEMS, "LOAD PARTICULAS humo.par humo\n",
          "preconfig.txt:0: no room for more particle systems (at most 50 from the configuration), line ignored: "
          "PARTICULAS\n"},
-        {&Demo::pbufferCount, MAX_PBUFFERS - 1, "LOAD PBUFFER buf 64 64\n",
+        {pbuffers, MAX_PBUFFERS - 1, "LOAD PBUFFER buf 64 64\n",
          "preconfig.txt:0: no room for more off-screen buffers (at most 19 from the configuration), line ignored: "
          "PBUFFER\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        (*demo).*c.count = c.full;
+        c.count(*demo) = c.full;
         ::testing::internal::CaptureStderr();
         Run(c.line);
         std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ((*demo).*c.count, c.full);
+        EXPECT_EQ(c.count(*demo), c.full);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
-        (*demo).*c.count = 0;
+        c.count(*demo) = 0;
     }
 
     // Scenes: 100 at most.
@@ -332,7 +384,10 @@ TEST_F(ConfigScript, FullRegistriesRefuseTheLine)
     ::testing::internal::CaptureStderr();
     Run("LOAD ESCENA_ASE nada.ase otra\n");
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(demo->sceneCount, uint32_t(MAX_SCENES));
+    EXPECT_EQ(demo->scenes.count, uint32_t(MAX_SCENES));
     EXPECT_EQ(demo->scenes[MAX_SCENES - 1], last);
-    EXPECT_NE(err, "");
+    EXPECT_NE(err.find("preconfig.txt:0: no room for more scenes (at most 100 from the configuration), line ignored: "
+                       "ESCENA_ASE\n"),
+              std::string::npos)
+        << err;
 }

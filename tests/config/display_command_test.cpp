@@ -151,15 +151,25 @@ TEST(DisplayCommand, StateAfterDisplayAndASecondDisplay)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], w);
     EXPECT_EQ(viewport[3], h);
+    // atoi's reading: "1e3" is 1; only a number beyond int is refused, and
+    // the window stays as it was.
+    RunLine(*demo, "LOAD DISPLAY 1e3 60 32 NO\n");
+    EXPECT_EQ(display->Width(), 1u);
+    EXPECT_EQ(SDL_GetVideoSurface()->w, 1);
+    ::testing::internal::CaptureStderr();
+    RunLine(*demo, "LOAD DISPLAY 4294967297 60 32 NO\n");
+    std::string refused = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, "preconfig.txt:0: not a whole number in the int range, line ignored: 4294967297\n");
+    EXPECT_EQ(display->Width(), 1u);
     RunLine(*demo, "LOAD DISPLAY 200 100 32 NO\n");
 
     // Once resources are loaded into the window's context, a new video mode
     // could take them away with it: a third DISPLAY is refused.
-    demo->sceneCount = 1;  // stands for a loaded scene; the entry is never read
+    demo->scenes.count = 1;  // stands for a loaded scene; the entry is never read
     ::testing::internal::CaptureStderr();
     RunLine(*demo, "LOAD DISPLAY 300 200 32 NO\n");
     std::string err = ::testing::internal::GetCapturedStderr();
-    demo->sceneCount = 0;
+    demo->scenes.count = 0;
     EXPECT_EQ(err, "preconfig.txt:0: the display is already open and holds loaded resources; second LOAD DISPLAY "
                    "ignored\n");
     EXPECT_EQ(display->Width(), 200u);

@@ -44,10 +44,10 @@ void LogWithState(const char* text)
 TEST(Demo, ConstructedEmpty)
 {
     Demo demo;
-    EXPECT_EQ(demo.sceneCount, 0u);
-    EXPECT_EQ(demo.pbufferCount, 0u);
-    EXPECT_EQ(demo.layerCount, 0u);
-    EXPECT_EQ(demo.particleSystemCount, 0u);
+    EXPECT_EQ(demo.scenes.count, 0u);
+    EXPECT_EQ(demo.pbuffers.count, 0u);
+    EXPECT_EQ(demo.layers.count, 0u);
+    EXPECT_EQ(demo.particleSystems.count, 0u);
     EXPECT_EQ(demo.display, nullptr);
     EXPECT_EQ(demo.music, nullptr);
     EXPECT_EQ(demo.eventScript, nullptr);
@@ -88,7 +88,7 @@ TEST(Demo, EarlyExitRunsTheShutdownOnlyWhenScenesWereLoaded)
             SetLogHook(LogToStderr);
             Demo* demo = new Demo();
             Demo::active = demo;
-            demo->scenes[demo->sceneCount++] = new Scene();
+            demo->scenes[demo->scenes.count++] = new Scene();
             ExitDemo(2);
         },
         ::testing::ExitedWithCode(2),
@@ -111,10 +111,10 @@ TEST(Demo, ShutdownEmptiesTheRegistries)
     LogRecorder log;
     BoxRecorder boxes;
     Demo demo;
-    demo.scenes[demo.sceneCount++] = new Scene();
-    demo.scenes[demo.sceneCount++] = new Scene();
+    demo.scenes[demo.scenes.count++] = new Scene();
+    demo.scenes[demo.scenes.count++] = new Scene();
     demo.Shutdown();
-    EXPECT_EQ(demo.sceneCount, 0u);
+    EXPECT_EQ(demo.scenes.count, 0u);
     EXPECT_EQ(boxes.Boxes().size(), 0u) << "a scene was destroyed while still loaded";
     EXPECT_EQ(log.Joined(), "-> Cerrando el sistema...\n-> Liberando fuentes: [OK]\n-> Liberando Escenas: [OK]\n"
                             "-> Liberando Layers2D: [OK]\n-> Liberando Particulas: [OK]\n"
@@ -131,7 +131,7 @@ TEST(Demo, ShutdownStopsTheMusicFirstAndReleasesMusicThenScriptLast)
     dir.Write("script.txt", script);
 
     Demo demo;
-    demo.scenes[demo.sceneCount++] = new Scene();
+    demo.scenes[demo.scenes.count++] = new Scene();
     demo.music = new Music();
     demo.music->Init(0);
     demo.music->Load(dir.File("tone.wav").c_str());
@@ -155,7 +155,7 @@ TEST(Demo, ShutdownStopsTheMusicFirstAndReleasesMusicThenScriptLast)
                            "===> Sistema cerrado correctamente.\n");
     EXPECT_EQ(demo.music, nullptr);
     EXPECT_EQ(demo.eventScript, nullptr);
-    EXPECT_EQ(demo.sceneCount, 0u);
+    EXPECT_EQ(demo.scenes.count, 0u);
     EXPECT_EQ(ReadFileBytes(dir.File("script.txt")), script) << "nothing recorded, nothing appended";
     EXPECT_TRUE(boxes.Boxes().empty());
 }

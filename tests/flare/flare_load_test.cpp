@@ -1,4 +1,4 @@
-// Loading the flare image: one texture of its own per flared light, none
+// Loading the flare image: one texture shared by every flared light, none
 // for the others, and the box for a light without an image name.
 #include "render/render_scene.h"
 #include "support/test_demo.h"
@@ -24,7 +24,7 @@ Light FlaredLight(bool flare)
 
 }  // namespace
 
-TEST(FlareLoad, EachFlaredLightLoadsTheImageIntoATextureOfItsOwn)
+TEST(FlareLoad, EveryFlaredLightShowsTheOneTextureOfTheImage)
 {
     BoxRecorder boxes;
     LogRecorder log;
@@ -45,9 +45,8 @@ TEST(FlareLoad, EachFlaredLightLoadsTheImageIntoATextureOfItsOwn)
     uint32_t names[3] = {l[0].flareTexture, l[2].flareTexture, second->lights[0].flareTexture};
     for (uint32_t name : names)
         EXPECT_TRUE(glIsTexture(name)) << name;
-    EXPECT_NE(names[0], names[1]);
-    EXPECT_NE(names[0], names[2]);
-    EXPECT_NE(names[1], names[2]);
+    EXPECT_EQ(names[0], names[1]);
+    EXPECT_EQ(names[0], names[2]);
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(log.Joined().find("Error"), std::string::npos) << log.Joined();
 }

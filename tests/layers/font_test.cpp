@@ -237,12 +237,12 @@ void RecordLists(const char* line)
     }
     childListBase = demo->display->fontListBase;
     fprintf(stderr, "texture %s, %d lists, %u layers\n", demo->display->fontTexture ? "loaded" : "missing",
-            CountLists(childListBase), demo->layerCount);
+            CountLists(childListBase), demo->layers.count);
     SetLogHook(RecordLists);
     demo->Shutdown();
     SetLogHook(nullptr);
     fputs(childReport.c_str(), stderr);
-    fprintf(stderr, "%u layers, slots %s\n", demo->layerCount,
+    fprintf(stderr, "%u layers, slots %s\n", demo->layers.count,
             demo->layers[0] || demo->layers[1] ? "kept" : "emptied");
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

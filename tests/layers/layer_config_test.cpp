@@ -30,8 +30,7 @@ protected:
 
     void TearDown() override
     {
-        DestroyLayers(demo->layers, demo->layerCount);
-        demo->layerCount = 0;
+        demo->layers.ReleaseAll(DestroyLayer);
         delete demo->eventScript;
         demo->eventScript = nullptr;
         demo->display = nullptr;
@@ -107,7 +106,7 @@ TEST_F(LayerConfig, PresetsOfTheKinds)
             EXPECT_EQ(l->texCoords[k].v, uv[k][1]);
         }
     }
-    EXPECT_EQ(demo->layerCount, 5u);
+    EXPECT_EQ(demo->layers.count, 5u);
 }
 
 // An image that cannot be loaded: the loader's log line; the record is
@@ -185,7 +184,7 @@ TEST_F(LayerConfig, SetRows)
     Run("SET LAYER2D nadie ALPHA 0.9\n");
     Run("SET LAYER2D capa BRILLO 0.9\n");
     EXPECT_EQ(l->alpha, 0.25f);
-    EXPECT_EQ(demo->layerCount, 1u);
+    EXPECT_EQ(demo->layers.count, 1u);
 }
 
 // ALPHA_FUNC keeps the truncated value in a signed 8-bit field; huge finite
@@ -276,14 +275,14 @@ TEST_F(LayerConfig, ThirtyKeysOfEachKind)
 }
 
 // The configuration fills 199 slots; the last is the blur layer's, which
-// CreateLayer takes when given the whole capacity, and no more.
+// the player's own add takes, and no more.
 TEST_F(LayerConfig, RegistryCapacity)
 {
     std::string config;
     for (uint32_t i = 0; i < MAX_LAYERS; ++i)
         config += "LOAD LAYER2D - OTRA c" + std::to_string(i) + "\n";
     std::string err = RunFile(config);
-    EXPECT_EQ(demo->layerCount, MAX_LAYERS - 1);
+    EXPECT_EQ(demo->layers.count, MAX_LAYERS - 1);
     EXPECT_EQ(demo->layers[MAX_LAYERS - 1], nullptr);
     EXPECT_NE(err.find(":200: no room for more layers (at most 199 from the configuration), line ignored: LAYER2D"),
               std::string::npos)
@@ -291,14 +290,15 @@ TEST_F(LayerConfig, RegistryCapacity)
     EXPECT_EQ(demo->FindLayer("c199"), nullptr);
     EXPECT_STREQ(demo->layers[198]->Name(), "c198");
 
-    Layer2D* blur = CreateLayer(demo->layers, &demo->layerCount, MAX_LAYERS, *demo->display, "-", LAYER_PBUFFER,
-                                "LPBUFFER");
+    auto blurLayer = [&](const char* name) {
+        return demo->layers.AddKept(name, [&] { return CreateLayer(*demo->display, "-", LAYER_PBUFFER, name); });
+    };
+    Layer2D* blur = blurLayer("LPBUFFER");
     ASSERT_NE(blur, nullptr);
     EXPECT_EQ(demo->layers[MAX_LAYERS - 1], blur);
     EXPECT_EQ(demo->FindLayer("lpbuffer"), blur);
-    EXPECT_EQ(CreateLayer(demo->layers, &demo->layerCount, MAX_LAYERS, *demo->display, "-", LAYER_PBUFFER, "x"),
-              nullptr);
-    EXPECT_EQ(demo->layerCount, uint32_t(MAX_LAYERS));
+    EXPECT_EQ(blurLayer("x"), nullptr);
+    EXPECT_EQ(demo->layers.count, uint32_t(MAX_LAYERS));
 }
 
 // The LAYER events through the dispatch: shown, hidden, rescaled, restarted;
@@ -335,5 +335,5 @@ TEST_F(LayerConfig, LayerEvents)
     clock.AdvanceMs(500);
     DispatchEvents(*demo);
     EXPECT_EQ(capa->visible, 0);
-    EXPECT_EQ(demo->layerCount, 2u);
+    EXPECT_EQ(demo->layers.count, 2u);
 }

@@ -138,16 +138,20 @@ TEST(LayerStep, ResetAnimations)
     EXPECT_EQ(plain.remainingAlphaSteps, 0.0f);
 }
 
-// UsePBufferTexture: a fresh record, marked loaded, naming texture 0.
+// UsePBufferTexture: a fresh record, marked loaded, naming the texture given.
 TEST(LayerStep, UsePBufferTexture)
 {
-    Layer2D l;
-    l.texture.glName = 7;
-    l.texture.sphereMap = 1;
-    l.texture.fileName[0] = 'x';
-    l.UsePBufferTexture();
-    EXPECT_EQ(l.texture.loaded, 1);
-    EXPECT_EQ(l.texture.glName, 0u);
-    EXPECT_EQ(l.texture.sphereMap, 0);
-    EXPECT_EQ(l.texture.fileName[0], '\0');
+    for (uint32_t name : {0u, 5u}) {
+        Layer2D l;
+        l.texture.glName = 7;
+        l.texture.sphereMap = 1;
+        l.texture.uTiling = 3;
+        l.texture.fileName[0] = 'x';
+        l.UsePBufferTexture(name);
+        EXPECT_EQ(l.texture.loaded, 1);
+        EXPECT_EQ(l.texture.glName, name);
+        EXPECT_EQ(l.texture.sphereMap, 0);
+        EXPECT_EQ(l.texture.uTiling, 1.0f);
+        EXPECT_EQ(l.texture.fileName[0], '\0');
+    }
 }

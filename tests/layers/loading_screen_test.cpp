@@ -73,7 +73,7 @@ TEST(LoadingScreen, ShownBeforeTheNextLineAndKeptHidden)
 
     // The layer stays: a hidden BACKGROUND named "LOADSCREEN", first in the
     // registry, covering the window and one pixel past it.
-    ASSERT_EQ(demo->layerCount, 2u);
+    ASSERT_EQ(demo->layers.count, 2u);
     Layer2D* l = demo->FindLayer("loadscreen");
     ASSERT_EQ(l, demo->layers[0]);
     EXPECT_STREQ(l->Name(), "LOADSCREEN");
@@ -82,8 +82,7 @@ TEST(LoadingScreen, ShownBeforeTheNextLineAndKeptHidden)
     EXPECT_EQ(l->x2, 321.0f);
     EXPECT_EQ(l->y1, 241.0f);
 
-    DestroyLayers(demo->layers, demo->layerCount);
-    demo->layerCount = 0;
+    demo->layers.ReleaseAll(DestroyLayer);
     demo->display = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "core/demo.h"
 #include "particles/particles.h"
 #include "platform/display.h"
+#include "platform/little_endian.h"
 #include "scene/scene.h"
 #include "support/test_demo.h"
 
@@ -15,20 +16,6 @@
 #include <memory>
 
 namespace {
-
-uint32_t U32At(const std::string& bytes, size_t at)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-float FloatAt(const std::string& bytes, size_t at)
-{
-    uint32_t bits = U32At(bytes, at);
-    float f;
-    memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
 // Particles whose every field differs, so a field read from the wrong place shows.
 std::vector<Particle> DistinctParticles(uint32_t count, uint32_t textureIndex = 0)
@@ -68,13 +55,13 @@ TEST_F(ParticleFile, WriterLaysDownThePackedLittleEndianLayout)
     std::string bytes = EncodeContents(contents);
 
     ASSERT_EQ(bytes.size(), 25u + 2 * 255 + 3 * 60);
-    EXPECT_EQ(U32At(bytes, 0), 3u);
-    EXPECT_EQ(FloatAt(bytes, 4), 2.5f);
-    EXPECT_EQ(FloatAt(bytes, 8), 7.0f);
+    EXPECT_EQ(ReadU32LE(bytes.data() + 0), 3u);
+    EXPECT_EQ(ReadF32LE(bytes.data() + 4), 2.5f);
+    EXPECT_EQ(ReadF32LE(bytes.data() + 8), 7.0f);
     EXPECT_EQ(bytes[12], 0);
-    EXPECT_EQ(U32At(bytes, 13), 3u);
-    EXPECT_EQ(U32At(bytes, 17), 7u);
-    EXPECT_EQ(U32At(bytes, 21), 2u);
+    EXPECT_EQ(ReadU32LE(bytes.data() + 13), 3u);
+    EXPECT_EQ(ReadU32LE(bytes.data() + 17), 7u);
+    EXPECT_EQ(ReadU32LE(bytes.data() + 21), 2u);
     // Each name in its own 255-byte field, zeros after it.
     EXPECT_EQ(bytes.substr(25, 255), std::string("data\\texturas\\uno.tga") + std::string(255 - 21, '\0'));
     EXPECT_EQ(bytes.substr(280, 255), std::string("dos.tga") + std::string(255 - 7, '\0'));
@@ -82,15 +69,15 @@ TEST_F(ParticleFile, WriterLaysDownThePackedLittleEndianLayout)
     for (uint32_t i = 0; i < 3; ++i) {
         size_t r = 25 + 2 * 255 + 60 * i;
         const Particle& p = contents.particles[i];
-        EXPECT_EQ(FloatAt(bytes, r + 0), p.base[0]);
-        EXPECT_EQ(FloatAt(bytes, r + 16), p.start[1]);
-        EXPECT_EQ(FloatAt(bytes, r + 32), p.position[2]);
-        EXPECT_EQ(FloatAt(bytes, r + 36), p.size);
-        EXPECT_EQ(FloatAt(bytes, r + 40), p.brightness);
-        EXPECT_EQ(U32At(bytes, r + 44), 1u);
-        EXPECT_EQ(FloatAt(bytes, r + 48), p.phase);
-        EXPECT_EQ(FloatAt(bytes, r + 52), p.speed);
-        EXPECT_EQ(FloatAt(bytes, r + 56), p.offsetZ);
+        EXPECT_EQ(ReadF32LE(bytes.data() + r + 0), p.base[0]);
+        EXPECT_EQ(ReadF32LE(bytes.data() + r + 16), p.start[1]);
+        EXPECT_EQ(ReadF32LE(bytes.data() + r + 32), p.position[2]);
+        EXPECT_EQ(ReadF32LE(bytes.data() + r + 36), p.size);
+        EXPECT_EQ(ReadF32LE(bytes.data() + r + 40), p.brightness);
+        EXPECT_EQ(ReadU32LE(bytes.data() + r + 44), 1u);
+        EXPECT_EQ(ReadF32LE(bytes.data() + r + 48), p.phase);
+        EXPECT_EQ(ReadF32LE(bytes.data() + r + 52), p.speed);
+        EXPECT_EQ(ReadF32LE(bytes.data() + r + 56), p.offsetZ);
     }
 }
 
@@ -259,7 +246,7 @@ TEST_F(ParticleFile, ConfigurationLoadsNamesAndTiesSystems)
 
     TestDemo t;
     Demo& demo = t.demo;
-    demo.scenes[demo.sceneCount++] = scene;
+    demo.scenes[demo.scenes.count++] = scene;
     InFolder in(dir.Path());
     auto run = [&](const char* line) {
         std::string copy = line;
@@ -267,7 +254,7 @@ TEST_F(ParticleFile, ConfigurationLoadsNamesAndTiesSystems)
     };
     run("LOAD PARTICULAS data\\particulas\\humo.par humo\n");
     run("load particulas DATA\\PARTICULAS\\HUMO.PAR Humo2\n");
-    ASSERT_EQ(demo.particleSystemCount, 2u);
+    ASSERT_EQ(demo.particleSystems.count, 2u);
     ParticleSystem* a = demo.particleSystems[0];
     ParticleSystem* b = demo.particleSystems[1];
     EXPECT_STREQ(a->name, "humo");
@@ -281,7 +268,7 @@ TEST_F(ParticleFile, ConfigurationLoadsNamesAndTiesSystems)
     EXPECT_NE(b->particles[0].position[1], 99);
     EXPECT_NE(a->textures[0], 0u);
     EXPECT_NE(b->textures[0], 0u);
-    EXPECT_NE(a->textures[0], b->textures[0]);
+    EXPECT_EQ(a->textures[0], b->textures[0]);  // one file, one texture
 
     run("SET PARTICULAS humo2 ESCENA intro\n");
     EXPECT_EQ(b->scene, scene);
@@ -294,16 +281,16 @@ TEST_F(ParticleFile, ConfigurationLoadsNamesAndTiesSystems)
     // The registry holds 50 systems; a further line is refused.
     for (int i = 2; i < 50; ++i)
         run("LOAD PARTICULAS data\\particulas\\humo.par mas\n");
-    EXPECT_EQ(demo.particleSystemCount, 50u);
+    EXPECT_EQ(demo.particleSystems.count, 50u);
     {
         StderrCapture err;
         run("LOAD PARTICULAS data\\particulas\\humo.par sobra\n");
         EXPECT_NE(err.Text().find("no room for more particle systems"), std::string::npos);
     }
-    EXPECT_EQ(demo.particleSystemCount, 50u);
+    EXPECT_EQ(demo.particleSystems.count, 50u);
     EXPECT_EQ(demo.FindParticleSystem("sobra"), nullptr);
 
-    for (uint32_t i = 0; i < demo.particleSystemCount; ++i)
+    for (uint32_t i = 0; i < demo.particleSystems.count; ++i)
         ReleaseParticleSystem(demo.particleSystems[i]);
-    demo.particleSystemCount = 0;
+    demo.particleSystems.count = 0;
 }

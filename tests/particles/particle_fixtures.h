@@ -4,6 +4,7 @@
 // on screen.
 #include "particles/particle_system.h"
 #include "particles/particle_writer.h"
+#include "platform/little_endian.h"
 #include "support/png_frame.h"
 #include "support/test_support.h"
 
@@ -68,12 +69,6 @@ inline std::string EncodeContents(const ParticleFileContents& contents)
     return bytes;
 }
 
-inline void PutU32(std::string* bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        (*bytes)[at + i] = char(value >> (8 * i));
-}
-
 // A particle file that does not hold what its header says, or breaks the
 // format's limits, with what the reader keeps of it and the message that
 // follows "tesmar: particle file "NAME": " on stderr.
@@ -101,12 +96,12 @@ inline std::vector<DamagedFile> DamagedFiles(const std::vector<Particle>& partic
     std::string truncated = good(3, {image});
     truncated.resize(truncated.size() - 30);
     std::string billions = good(1, {image});
-    PutU32(&billions, 0, 3000000000u);
+    WriteU32LE(&billions[0], 3000000000u);
     std::string elevenNames = good(1, std::vector<std::string>(10, image));  // and one more:
     elevenNames.insert(25 + 10 * 255, image + std::string(255 - image.size(), '\0'));
-    PutU32(&elevenNames, 21, 11);
+    WriteU32LE(&elevenNames[21], 11);
     std::string hugeNames = good(1, {});
-    PutU32(&hugeNames, 21, 4000000000u);
+    WriteU32LE(&hugeNames[21], 4000000000u);
     std::vector<Particle> indexed = first(3);
     indexed[1].textureIndex = 1;  // of one image
     indexed[2].textureIndex = 7;
@@ -114,7 +109,7 @@ inline std::vector<DamagedFile> DamagedFiles(const std::vector<Particle>& partic
     contents.images = {image};
     contents.particles = indexed;
     std::string badIndex = EncodeContents(contents);
-    PutU32(&badIndex, 13, 4);
+    WriteU32LE(&badIndex[13], 4);
     std::string unterminated = good(2, {image});
     for (size_t i = 25; i < 25 + 255; ++i)
         unterminated[i] = 'x';

@@ -146,8 +146,8 @@ TEST(ParticleMotion, EventsStopAndResumeTheMotion)
     snprintf(rain->s.name, sizeof rain->s.name, "lluvia");
     auto* other = new System(EMITTER_FALL, 0, {Moving({0, 10, 0}, 10, 1)});
     snprintf(other->s.name, sizeof other->s.name, "quieta");
-    demo.particleSystems[demo.particleSystemCount++] = &rain->s;
-    demo.particleSystems[demo.particleSystemCount++] = &other->s;
+    demo.particleSystems[demo.particleSystems.count++] = &rain->s;
+    demo.particleSystems[demo.particleSystems.count++] = &other->s;
 
     struct Step {
         double at;
@@ -165,7 +165,7 @@ TEST(ParticleMotion, EventsStopAndResumeTheMotion)
         EXPECT_EQ(other->s.active, 0) << "t = " << st.at;
         EXPECT_EQ((*other)[0].position[1], 10.0f) << "t = " << st.at;
     }
-    demo.particleSystemCount = 0;
+    demo.particleSystems.count = 0;
     delete rain;
     delete other;
     delete demo.eventScript;

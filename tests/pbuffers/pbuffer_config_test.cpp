@@ -53,10 +53,10 @@ TEST(PBufferConfig, WithoutBufferLinesTheBlurBufferIsStillMade)
     dir.Write("preconfig.txt", "LOAD DISPLAY 320 240 32 NO\n");
     TestDemo t;
     t.RunConfigIn(dir.Path());
-    EXPECT_EQ(t.demo.pbufferCount, 0u);
+    EXPECT_EQ(t.demo.pbuffers.count, 0u);
     t.demo.FinishLoading();
 
-    ASSERT_EQ(t.demo.pbufferCount, 1u);
+    ASSERT_EQ(t.demo.pbuffers.count, 1u);
     PBuffer* blur = t.demo.FindPBuffer("pbuffer");
     ASSERT_NE(blur, nullptr);
     EXPECT_EQ(blur, t.demo.pbuffers[0]);
@@ -90,7 +90,7 @@ TEST(PBufferConfig, WithoutBufferLinesTheBlurBufferIsStillMade)
 
     // The full-window layer that shows it: hidden, additive, one pixel past
     // the window, its texture the buffer's.
-    ASSERT_EQ(t.demo.layerCount, 1u);
+    ASSERT_EQ(t.demo.layers.count, 1u);
     Layer2D* layer = t.demo.FindLayer("lpbuffer");
     ASSERT_NE(layer, nullptr);
     EXPECT_STREQ(layer->Name(), "LPBUFFER");
@@ -148,8 +148,8 @@ TEST(PBufferConfig, BufferLinesSceneLinksAndEnvironmentMapsInEveryContext)
     ResetTexGenModes();
     TestDemo t;
     t.RunConfigIn(dir.Path());
-    ASSERT_EQ(t.demo.sceneCount, 2u);
-    ASSERT_EQ(t.demo.pbufferCount, 2u);
+    ASSERT_EQ(t.demo.scenes.count, 2u);
+    ASSERT_EQ(t.demo.pbuffers.count, 2u);
     EXPECT_EQ(t.demo.FindScene("quad")->pbuffer, t.demo.pbuffers[0]);
     EXPECT_EQ(t.demo.FindScene("otra")->pbuffer, nullptr);
     EXPECT_STREQ(t.demo.pbuffers[0]->name, "Reflejo");
@@ -167,9 +167,9 @@ TEST(PBufferConfig, BufferLinesSceneLinksAndEnvironmentMapsInEveryContext)
     EXPECT_EQ(unit0, GL_EYE_LINEAR);
 
     t.demo.FinishLoading();
-    ASSERT_EQ(t.demo.pbufferCount, 3u);
+    ASSERT_EQ(t.demo.pbuffers.count, 3u);
     EXPECT_STREQ(t.demo.pbuffers[2]->name, "PBUFFER");
-    for (uint32_t i = 0; i < t.demo.pbufferCount; ++i) {
+    for (uint32_t i = 0; i < t.demo.pbuffers.count; ++i) {
         t.demo.pbuffers[i]->MakeCurrent();
         TexGenModes(&unit0, &unit1);
         t.demo.pbuffers[i]->window.MakeCurrent();
@@ -195,7 +195,7 @@ TEST(PBufferConfig, RegistryKeepsTheLastSlotForTheBlurBuffer)
     ::testing::internal::CaptureStderr();
     t.RunConfigIn(dir.Path());
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(t.demo.pbufferCount, 19u);
+    EXPECT_EQ(t.demo.pbuffers.count, 19u);
     EXPECT_NE(err.find("preconfig.txt:21: no room for more off-screen buffers (at most 19 from the configuration), "
                        "line ignored: PBUFFER"),
               std::string::npos)
@@ -203,7 +203,7 @@ TEST(PBufferConfig, RegistryKeepsTheLastSlotForTheBlurBuffer)
     EXPECT_NE(err.find("preconfig.txt:22: no room"), std::string::npos) << err;
     EXPECT_EQ(t.demo.FindPBuffer("b19"), nullptr);
     t.demo.FinishLoading();
-    ASSERT_EQ(t.demo.pbufferCount, 20u);
+    ASSERT_EQ(t.demo.pbuffers.count, 20u);
     EXPECT_EQ(t.demo.FindPBuffer("PBUFFER"), t.demo.pbuffers[19]);
     EXPECT_NE(t.demo.pbuffers[19]->FindTexture("LPBUFFER"), 0u);
 }

@@ -271,11 +271,11 @@ struct DemoWith {
     {
         demo.display = TestDisplay();
         for (Scene* s : scenes)
-            demo.scenes[demo.sceneCount++] = s;
+            demo.scenes[demo.scenes.count++] = s;
     }
     ~DemoWith()
     {
-        demo.sceneCount = 0;
+        demo.scenes.count = 0;
         demo.display = nullptr;
     }
     void Run(const char* line)

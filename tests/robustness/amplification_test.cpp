@@ -1,22 +1,29 @@
 // Small hostile files that announce huge amounts of data, played by the real
 // player under an address-space limit: the player goes on to the end of the
 // timeline, and its peak memory stays within what the file may cost.
+#include "bin/bin_test_scenes.h"
 #include "platform/read_budget.h"
+#include "platform/texture.h"
+#include "support/png_frame.h"
 #include "support/production.h"
+#include "support/sound_files.h"
 #include "support/test_support.h"
 
+#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,8 +58,10 @@ size_t StatusBytes(pid_t pid, const char* name)
     return 0;
 }
 
-// The player in `dir`, its address space limited to `limit` bytes (0: none).
-PlayerRun Play(const std::string& dir, size_t limit)
+// The player (or `program` with `arguments`) in `dir`, its address space
+// limited to `limit` bytes (0: none).
+PlayerRun Play(const std::string& dir, size_t limit, const std::string& program = PlayerPath(),
+               const std::vector<std::string>& arguments = {})
 {
     fflush(stdout);
     fflush(stderr);
@@ -74,8 +83,11 @@ PlayerRun Play(const std::string& dir, size_t limit)
             if (setrlimit(RLIMIT_AS, &r) != 0)
                 _exit(126);
         }
-        std::string player = PlayerPath();
-        execl(player.c_str(), player.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     PlayerRun run;
@@ -188,6 +200,147 @@ TEST_F(Amplification, AScriptOfBlankLines)
     TempDir dir("blank");
     WriteHostileProduction(dir, kQuadSceneAse, blank);
     PlayWithin(dir, blank.size());
+}
+
+// The music is decoded a few seconds ahead of the position into a ring of a
+// fixed size: an hour of it costs what a second costs, with or without a
+// length in its header, and a header that claims hours sizes nothing.
+TEST(AmplifiedMusic, AnHourOfMusicCostsWhatASecondCosts)
+{
+    const int rate = 44100;
+    TempDir dir("music");
+    dir.Write("preconfig.txt", "LOAD DISPLAY 160 120 32 NO\r\nLOAD SOUND data\\musica\\m.flac\r\n"
+                               "LOAD SCRIPT data\\script.txt\r\n");
+    dir.Write("data/script.txt", "0.3 DEMO d FX_STOP\n");  // on the music's clock: it must play
+    const std::string music = dir.File("data/musica/m.flac");
+    const int format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    ASSERT_TRUE(WriteSilence(music, format, rate, 2, rate));
+    const PlayerRun second = Play(dir.Path(), 0);
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    const std::string hour = dir.File("hour.flac");
+    ASSERT_TRUE(WriteSilence(hour, format, rate, 2, int64_t(rate) * 3600));
+    struct Case {
+        const char* what;
+        bool hour;
+        int64_t claimed;  // the header's count; -1: as written
+    };
+    const Case cases[] = {
+        {"an hour", true, -1},
+        {"an hour without a length in its header", true, 0},
+        {"ten seconds whose header claims 3 h 59 min", false, int64_t(rate) * (3 * 3600 + 59 * 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hour) {
+            std::filesystem::copy_file(hour, music, std::filesystem::copy_options::overwrite_existing);
+        } else {
+            ASSERT_TRUE(WriteSilence(music, format, rate, 2, int64_t(rate) * 10));
+        }
+        if (c.claimed >= 0) {
+            ASSERT_TRUE(SetFlacTotalSamples(music, uint64_t(c.claimed)));
+        }
+        // Decoded whole, an hour would take 635 MB of address space.
+        const PlayerRun run = Play(dir.Path(), kMeasure ? second.peakVm + (size_t(64) << 20) : 0);
+        EXPECT_EQ(run.status, 0) << "the production must play on its music\n" << run.err;
+        EXPECT_EQ(run.err.find("No se pudo cargar"), std::string::npos) << run.err;
+        printf("%s: peak %zu MB of memory, %zu MB of address space (%zu and %zu for one second)\n", c.what,
+               run.peakRss >> 20, run.peakVm >> 20, second.peakRss >> 20, second.peakVm >> 20);
+        if (kMeasure) {
+            EXPECT_LE(run.peakRss, second.peakRss + kSlackBytes)
+                << "peak " << (run.peakRss >> 20) << " MB, " << (second.peakRss >> 20) << " MB for one second";
+        }
+    }
+}
+
+// Every flared light and every material naming one image shows the one
+// texture made of it: hundreds of them cost their records, not an image
+// each, and the frame is the frame of the same production with one of each.
+TEST(AmplifiedImages, ManyLightsAndMaterialsNamingOneImageShareIt)
+{
+    const int side = 256;  // as a texture with its mipmaps, about 350 kB
+    const int copies = 300;
+    auto production = [&](TempDir& dir, int count) {
+        dir.Write("preconfig.txt", "LOAD DISPLAY 160 120 32 NO\nLOAD ESCENA_ASE data\\escenas\\s.ase s\n"
+                                   "LOAD SCRIPT data\\script.txt\n");
+        dir.Write("data/script.txt", "0 SCENE s FX_SHOW\n1 DEMO d FX_STOP\n");
+        FIBITMAP* image = FreeImage_Allocate(side, side, 24);
+        for (int y = 0; y < side; ++y) {
+            BYTE* line = FreeImage_GetScanLine(image, y);
+            for (int x = 0; x < side; ++x) {
+                line[x * 3 + FI_RGBA_RED] = BYTE(x);
+                line[x * 3 + FI_RGBA_GREEN] = BYTE(y);
+                line[x * 3 + FI_RGBA_BLUE] = BYTE((x / 32 + y / 32) % 2 * 255);
+            }
+        }
+        dir.Write("data/texturas/.keep", "");
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, image, dir.File("data/texturas/flare1.jpg").c_str(), 0));
+        FreeImage_Unload(image);
+        AseScene scene;
+        scene.lastFrame = 0;
+        AseCamera camera;
+        camera.position = {0, 0, 400};
+        camera.target = {0, 0, 0};
+        scene.cameras = {camera};
+        // The quad shows material 0; the others name the image in other
+        // spellings the path resolver finds it by.
+        for (int m = 0; m < count; ++m) {
+            AseMaterial material;
+            material.name = "m" + std::to_string(m);
+            material.selfIllum = 1;
+            material.twoSided = true;
+            material.maps = {{m % 2 ? "DATA\\TEXTURAS\\FLARE1.JPG" : "data\\texturas\\flare1.jpg"}};
+            scene.materials.push_back(material);
+        }
+        scene.objects = {Quad("q", {0, 0, 0}, 60, 40, 0)};
+        // One flare in view; the others behind the camera, and black, so
+        // that they light and draw nothing.
+        AseLight seen;
+        seen.position = {50, 20, 0};
+        seen.flare = true;
+        scene.lights = {seen};
+        for (int l = 1; l < count; ++l) {
+            AseLight behind;
+            behind.position = {float(l % 7), 0, 500};
+            behind.colour = {0, 0, 0};
+            behind.flare = true;
+            scene.lights.push_back(behind);
+        }
+        dir.Write("data/escenas/s.ase", AseText(scene));
+    };
+    const std::vector<std::string> frame = {"--frame", "0.5", "--out", "shots"};
+    TempDir one("one-image");
+    production(one, 1);
+    const PlayerRun single = Play(one.Path(), 0, ToolPath("tesmar-capture"), frame);
+    ASSERT_EQ(single.status, 0) << single.err;
+    TempDir many("one-image-many");
+    production(many, copies);
+    const size_t fileBytes = ReadFileBytes(many.File("data/escenas/s.ase")).size();
+    // The records of the extra materials and lights, and room for the
+    // allocator: not one more image.
+    const size_t records = size_t(copies) * (sizeof(Material) + sizeof(Light));
+    const size_t limit = kMeasure ? single.peakVm + records + (size_t(64) << 20) : 0;
+    const PlayerRun run = Play(many.Path(), limit, ToolPath("tesmar-capture"), frame);
+    ASSERT_EQ(run.status, 0) << run.err;
+    printf("%d lights and materials (a scene of %zu bytes): peak %zu MB of memory, %zu MB of address space "
+           "(%zu and %zu for one)\n",
+           copies, fileBytes, run.peakRss >> 20, run.peakVm >> 20, single.peakRss >> 20, single.peakVm >> 20);
+    if (kMeasure) {
+        EXPECT_LE(run.peakRss, single.peakRss + records + kSlackBytes)
+            << "peak " << (run.peakRss >> 20) << " MB, " << (single.peakRss >> 20) << " MB for one";
+    }
+    const Image a = LoadPng(one.File("shots/000030.png")), b = LoadPng(many.File("shots/000030.png"));
+    ASSERT_EQ(a.width, 160);
+    ASSERT_EQ(b.width, a.width);
+    ASSERT_EQ(b.height, a.height);
+    int textured = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Pixel p = a.At(x, y), q = b.At(x, y);
+            ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b) << "at " << x << "," << y;
+            textured += p.b > 200 && p.r < 200 ? 1 : 0;
+        }
+    EXPECT_GT(textured, 100) << "the image shows";
 }
 
 }  // namespace

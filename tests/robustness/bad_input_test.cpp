@@ -150,7 +150,7 @@ const BadInput kBadInputs[] = {
      kMusicRefused},
     {"a texture of 1 x 1", [](const TempDir& d) { std::string i = Bitmap(1, 1); WithTexture(d, &i); }, 0, ""},
     {"a texture of 8192 x 8192", [](const TempDir& d) { std::string i = Bitmap(8192, 8192); WithTexture(d, &i); },
-     0, ""},
+     0, "8192 x 8192 pixels, more than the 16777216 an image may have: not loaded"},
     {"a texture that is binary garbage", [](const TempDir& d) { std::string i = Garbage(3000); WithTexture(d, &i); },
      0, ""},
     {"a texture that is a directory", [](const TempDir& d) { WithTexture(d, nullptr); }, 0, ""},

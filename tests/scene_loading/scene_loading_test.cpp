@@ -56,7 +56,7 @@ protected:
 TEST_F(LoadAseScene, ThroughPreconfigRegistersAFinishedHiddenScene)
 {
     RunWithPairFixture("// one scene\nLOAD ESCENA_ASE two_objects.ase Pair\n");
-    ASSERT_EQ(t.demo.sceneCount, 1u);
+    ASSERT_EQ(t.demo.scenes.count, 1u);
     Scene* scene = t.demo.scenes[0];
     ASSERT_NE(scene, nullptr);
     EXPECT_STREQ(scene->info.name, "Pair");
@@ -106,7 +106,7 @@ TEST_F(LoadAseScene, ThroughPreconfigRegistersAFinishedHiddenScene)
 TEST_F(LoadAseScene, TwoLoadsOfOneFileAreIndependent)
 {
     RunWithPairFixture("LOAD ESCENA_ASE two_objects.ase First\nLOAD ESCENA_ASE two_objects.ase Second\n");
-    ASSERT_EQ(t.demo.sceneCount, 2u);
+    ASSERT_EQ(t.demo.scenes.count, 2u);
     Scene* first = t.demo.FindScene("first");
     Scene* second = t.demo.FindScene("second");
     ASSERT_NE(first, nullptr);
@@ -170,18 +170,20 @@ TEST_F(LoadAseScene, FullRegistryRefusesTheCommand)
 {
     for (uint32_t i = 0; i < MAX_SCENES; ++i)
         t.demo.scenes[i] = new Scene();
-    t.demo.sceneCount = MAX_SCENES;
+    t.demo.scenes.count = MAX_SCENES;
     Scene* last = t.demo.scenes[MAX_SCENES - 1];
     // The file is never opened: a missing scene file would end the program.
     testing::internal::CaptureStderr();
     uint32_t count = t.demo.LoadAseScene("no_such_scene.ase", "Extra");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count, uint32_t(MAX_SCENES));
-    EXPECT_EQ(t.demo.sceneCount, uint32_t(MAX_SCENES));
+    EXPECT_EQ(t.demo.scenes.count, uint32_t(MAX_SCENES));
     EXPECT_EQ(t.demo.scenes[MAX_SCENES - 1], last);
     EXPECT_EQ(t.demo.FindScene("Extra"), nullptr);
-    EXPECT_NE(err.find("no_such_scene.ase"), std::string::npos) << err;
-    EXPECT_NE(err.find("100 scenes"), std::string::npos) << err;
+    EXPECT_NE(err.find("preconfig.txt:0: no room for more scenes (at most 100 from the configuration), line ignored: "
+                       "ESCENA_ASE\n"),
+              std::string::npos)
+        << err;
 }
 
 TEST(LoadTextures, LoadsTheCountedMapsOfEveryMaterial)

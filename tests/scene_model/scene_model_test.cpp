@@ -56,8 +56,8 @@ struct CheckedCase {
 
 // A second Init* of a scene array: the first array and its count are kept
 // (and the translucent range with them).
-template <typename T>
-CheckedCase SecondInit(const char* what, void (Scene::*init)(uint32_t), T* Scene::*array,
+template <typename T, typename Fields>
+CheckedCase SecondInit(const char* what, void (Scene::*init)(uint32_t), T* Fields::*array,
                        uint32_t (Scene::*count)() const, uint32_t first, uint32_t second,
                        uint32_t translucentStart, const char* text)
 {
@@ -76,9 +76,9 @@ CheckedCase SecondInit(const char* what, void (Scene::*init)(uint32_t), T* Scene
 
 // A Set* before its Init*: nothing is created, nothing is ready (and a scene
 // has nothing to unload).
-template <typename Owner, typename T>
-CheckedCase SetBeforeInit(const char* what, void (Owner::*set)(uint32_t, const T&), T* Owner::*array,
-                          uint8_t Owner::*ready, const char* text)
+template <typename Owner, typename T, typename Fields>
+CheckedCase SetBeforeInit(const char* what, void (Owner::*set)(uint32_t, const T&), T* Fields::*array,
+                          uint8_t Fields::*ready, const char* text)
 {
     return {what,
             [=] {

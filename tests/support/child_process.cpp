@@ -9,6 +9,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <poll.h>
+
 pid_t ForkChild(const std::function<int()>& body)
 {
     fflush(stdout);
@@ -72,4 +74,49 @@ int WaitChild(pid_t pid, int timeoutMs)
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     return -2;
+}
+
+TestXServer StartTestXServer()
+{
+    TestXServer server;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return server;
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               "+extension", "GLX", "+render", "-noreset", (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p = {fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    server.pid = pid;
+    if (number.empty()) {
+        StopTestXServer(&server);
+        return server;
+    }
+    server.display = ":" + number;
+    return server;
+}
+
+void StopTestXServer(TestXServer* server)
+{
+    if (server->pid > 0) {
+        kill(server->pid, SIGTERM);
+        waitpid(server->pid, nullptr, 0);
+    }
+    server->pid = -1;
 }

@@ -18,3 +18,14 @@ pid_t SpawnInDir(const std::string& program, const std::string& dir,
 // Waits up to timeoutMs for the child. Returns its exit status; -1 if it was
 // still running (it is then killed) and -2 if a signal ended it.
 int WaitChild(pid_t pid, int timeoutMs);
+
+// An X server of the test's own (Xvfb -displayfd), for tests that take the
+// server away from under a program. `display` is ":N"; pid -1 when it could
+// not start.
+struct TestXServer {
+    pid_t pid = -1;
+    std::string display;
+};
+TestXServer StartTestXServer();
+// Ends it (SIGTERM) and reaps it; harmless when it has ended.
+void StopTestXServer(TestXServer* server);

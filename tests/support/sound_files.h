@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +98,41 @@ inline std::vector<int16_t> Noise(int64_t frames, int channels, uint32_t seed = 
         v = int16_t(x == 0 ? 1 : x);
     }
     return s;
+}
+
+// Frames of silence (16-bit), written a piece at a time: files of hours
+// cost no more memory to make than files of seconds.
+inline bool WriteSilence(const std::string& path, int format, int rate, int channels, int64_t frames)
+{
+    SNDFILE* f = sound_files_detail::OpenForWrite(path, format, rate, channels);
+    if (!f)
+        return false;
+    const std::vector<int16_t> zeros(size_t(65536) * size_t(channels), 0);
+    bool ok = true;
+    for (int64_t done = 0; ok && done < frames; done += 65536) {
+        sf_count_t n = sf_count_t(frames - done < 65536 ? frames - done : 65536);
+        ok = sf_writef_short(f, zeros.data(), n) == n;
+    }
+    return sf_close(f) == 0 && ok;
+}
+
+// Puts `total` into the sample count of a FLAC file's STREAMINFO header
+// (0: no length given), as a damaged or hostile file may have it.
+inline bool SetFlacTotalSamples(const std::string& path, uint64_t total)
+{
+    FILE* f = fopen(path.c_str(), "r+b");
+    if (!f)
+        return false;
+    unsigned char head[26];
+    // "fLaC", the block header, then 36 bits of count after 108 bits of the block.
+    bool ok = fread(head, 1, sizeof head, f) == sizeof head && memcmp(head, "fLaC", 4) == 0 && (head[4] & 0x7F) == 0;
+    if (ok) {
+        head[21] = (unsigned char)((head[21] & 0xF0) | ((total >> 32) & 0x0F));
+        for (int i = 0; i < 4; ++i)
+            head[22 + i] = (unsigned char)(total >> (24 - 8 * i));
+        ok = fseek(f, 0, SEEK_SET) == 0 && fwrite(head, 1, sizeof head, f) == sizeof head;
+    }
+    return fclose(f) == 0 && ok;
 }
 
 // Sets an environment variable for the life of the object.

@@ -3,7 +3,9 @@
 
 #include "audio/music.h"
 #include "layers/layers.h"
+#include "platform/pbuffer.h"
 #include "scene/scene.h"
+#include "scene/scene_files.h"
 #include "support/test_support.h"
 #include "timeline/event_script.h"
 
@@ -29,13 +31,7 @@ TestDemo::TestDemo() { demo.display = TestDisplay(); }
 
 TestDemo::~TestDemo()
 {
-    for (uint32_t i = 0; i < demo.sceneCount; ++i) {
-        if (demo.scenes[i])
-            demo.scenes[i]->Unload();
-        delete demo.scenes[i];
-        demo.scenes[i] = nullptr;
-    }
-    demo.sceneCount = 0;
+    demo.scenes.ReleaseAll(ReleaseScene);
     if (demo.music) {
         demo.music->Release();
         delete demo.music;
@@ -43,9 +39,8 @@ TestDemo::~TestDemo()
     }
     delete demo.eventScript;
     demo.eventScript = nullptr;
-    DestroyLayers(demo.layers, demo.layerCount);
-    demo.layerCount = 0;
-    demo.ReleasePBuffers();
+    demo.layers.ReleaseAll(DestroyLayer);
+    demo.pbuffers.ReleaseAll(DestroyPBuffer);
     demo.display = nullptr;
 }
 

@@ -5,10 +5,13 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -288,6 +291,76 @@ TEST(TextureLoader, UploadIgnoresAndKeepsTheUnpackState)
     glDeleteTextures(1, &name);
 }
 
+// Every level of the chain is the average of the 2 x 2 (or 2 x 1) texels of
+// the level above, a different colour in each texel; images 1, 2 or 4 pixels
+// wide have levels whose rows are not a multiple of 4 bytes.
+TEST(TextureLoader, EachMipmapLevelAveragesTheLevelAbove)
+{
+    TestDisplay();
+    const int sizes[][2] = {{4, 4}, {2, 8}, {1, 4}, {16, 32}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        TempDir dir("tex");
+        std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                ppm += char(40 + 6 * x);
+                ppm += char(250 - 7 * y);
+                ppm += char((x * 37 + y * 91) % 256);
+            }
+        dir.Write("levels.ppm", ppm);
+        TextureLoader loader;
+        GLuint name = loader.LoadTexture(dir.File("levels.ppm").c_str(), 0);
+        ASSERT_NE(name, 0u);
+
+        // The levels as GL holds them, RGB, rows bottom first.
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::vector<std::vector<unsigned char>> levels;
+        std::vector<std::array<int, 2>> sides;
+        for (int level = 0;; ++level) {
+            GLint lw = 0, lh = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &lw);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &lh);
+            if (lw == 0 || lh == 0)
+                break;
+            levels.emplace_back(size_t(lw) * lh * 3);
+            sides.push_back({lw, lh});
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGB, GL_UNSIGNED_BYTE, levels.back().data());
+        }
+        glPopClientAttrib();
+        glDeleteTextures(1, &name);
+
+        ASSERT_FALSE(levels.empty());
+        ASSERT_EQ(sides[0], (std::array<int, 2>{w, h}));
+        for (int y = 0; y < h; ++y)  // level 0 is the image, its top row last
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* t = &levels[0][(size_t(h - 1 - y) * w + x) * 3];
+                ASSERT_EQ(t[0], 40 + 6 * x) << x << ", " << y;
+                ASSERT_EQ(t[1], 250 - 7 * y) << x << ", " << y;
+                ASSERT_EQ(t[2], (x * 37 + y * 91) % 256) << x << ", " << y;
+            }
+        ASSERT_EQ(sides.back(), (std::array<int, 2>{1, 1}));
+        for (size_t l = 1; l < levels.size(); ++l) {
+            const int aw = sides[l - 1][0], ah = sides[l - 1][1], lw = sides[l][0], lh = sides[l][1];
+            ASSERT_EQ(lw, aw > 1 ? aw / 2 : 1);
+            ASSERT_EQ(lh, ah > 1 ? ah / 2 : 1);
+            for (int y = 0; y < lh; ++y)
+                for (int x = 0; x < lw; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        int sum = 0, count = 0;
+                        for (int dy = 0; dy < (ah > 1 ? 2 : 1); ++dy)
+                            for (int dx = 0; dx < (aw > 1 ? 2 : 1); ++dx, ++count)
+                                sum += levels[l - 1][(size_t((ah > 1 ? 2 * y : y) + dy) * aw +
+                                                      (aw > 1 ? 2 * x : x) + dx) * 3 + c];
+                        EXPECT_NEAR(levels[l][(size_t(y) * lw + x) * 3 + c], double(sum) / count, 1.0)
+                            << "level " << l << " texel " << x << ", " << y << " channel " << c;
+                    }
+        }
+    }
+}
+
 TEST(TextureLoader, FileNamesGoThroughThePathResolver)
 {
     TestDisplay();
@@ -487,10 +560,64 @@ TEST(Texture, RecordLoadsOnceAndBindsOnlyWhenLoaded)
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTextureARB(GL_TEXTURE0_ARB);
 
+    // Both records show the one texture of the file; it goes with its last use.
+    EXPECT_EQ(env.glName, loadedName);
     t.Release();
-    EXPECT_FALSE(glIsTexture(loadedName));
+    EXPECT_TRUE(glIsTexture(loadedName));
     EXPECT_EQ(t.glName, 0u);
     EXPECT_EQ(t.loaded, 1);
     env.Release();
+    EXPECT_FALSE(glIsTexture(loadedName));
+    EXPECT_EQ(env.glName, 0u);
     glDeleteTextures(1, &other);
+}
+
+TEST(TextureLoader, DecodedPixelsHaveABoundPerImageAndInAll)
+{
+    TestDisplay();
+    TempDir dir("tex");
+    const unsigned side = 4096;  // TEXTURE_MAX_IMAGE_PIXELS is side x side
+    ASSERT_EQ(uint64_t(side) * side, TEXTURE_MAX_IMAGE_PIXELS);
+    // One colour each: the files are small, the images are not.
+    const std::string tooLarge = Save(TrueColour(side + 1, side, 24, {0, 0, 9}, {0, 0, 9}, 0, 0), dir.File("wide.png"));
+    TextureLoader loader;
+    {
+        testing::internal::CaptureStderr();
+        LogRecorder log;
+        const uint64_t before = DecodedTexturePixels();
+        GLuint probe = ProbeName();
+        EXPECT_EQ(loader.LoadTexture(tooLarge.c_str(), 0), 0u);
+        EXPECT_EQ(ProbeName(), probe + 1) << "no texture name taken";
+        EXPECT_EQ(DecodedTexturePixels(), before) << "refused before decoding";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "tesmar: image \"" + tooLarge + "\": 4097 x 4096 pixels, more than the 16777216 an image may have: "
+                  "not loaded\n");
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0], "-> [IMAGE LOADER] Error cargando la textura [ " + tooLarge + " ].\n");
+        glDeleteTextures(1, &probe);
+    }
+    // Images of the largest size, each released once loaded, until the next
+    // would take the production past its pixels in all.
+    const uint64_t room = TEXTURE_MAX_TOTAL_PIXELS - DecodedTexturePixels();
+    const int fit = int(room / TEXTURE_MAX_IMAGE_PIXELS);
+    ASSERT_GE(fit, 1);
+    for (int i = 0; i <= fit; ++i) {
+        SCOPED_TRACE(i);
+        const std::string path =
+            Save(TrueColour(side, side, 24, {0, 0, 9}, {0, 0, 9}, 0, 0), dir.File("big" + std::to_string(i) + ".png"));
+        testing::internal::CaptureStderr();
+        Texture t;
+        t.SetFileAndLoad(path.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (i < fit) {
+            EXPECT_NE(t.glName, 0u);
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(t.glName, 0u);
+            EXPECT_EQ(err, "tesmar: image \"" + path + "\": 4096 x 4096 pixels would take the images decoded "
+                                  "past 67108864 pixels in all: not loaded\n");
+        }
+        t.Release();
+        std::remove(path.c_str());
+    }
 }

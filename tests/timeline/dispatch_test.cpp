@@ -43,11 +43,11 @@ protected:
 
     void TearDown() override
     {
-        for (uint32_t i = 0; i < demo.sceneCount; ++i) {
+        for (uint32_t i = 0; i < demo.scenes.count; ++i) {
             demo.scenes[i]->Unload();
             delete demo.scenes[i];
         }
-        demo.sceneCount = 0;
+        demo.scenes.count = 0;
         delete demo.eventScript;
         demo.eventScript = nullptr;
         SetTimeSource(nullptr);
@@ -73,7 +73,7 @@ protected:
         if (objects)
             s->InitObjects(objects);
         s->info.frameSpeed = 30;  // a running scene clock: spins advance per update
-        demo.scenes[demo.sceneCount++] = s;
+        demo.scenes[demo.scenes.count++] = s;
         return s;
     }
 };
@@ -252,7 +252,8 @@ TEST_F(DispatchTest, FxChangeCamTruncatesAndFallsBackToCameraZero)
         const char* param;
         uint32_t camera;
     } cases[] = {
-        {"1.9", 1}, {"2.99", 2}, {"-1", 0}, {"3", 0}, {"-0.5", 0}, {"1e20", 0}, {"inf", 0}, {"0", 0},
+        {"1.9", 1}, {"2.99", 2}, {"-1", 0}, {"3", 0}, {"-0.5", 0}, {"1e20", 0}, {"0", 0},
+        {"inf", 2},  // not kept: nothing changes
     };
     for (auto& c : cases) {
         s->currentCamera = 2;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,8 +54,9 @@ const ParseCase kParseCases[] = {
      TARGET_DEMO, "x", FX_BLUR, 0xF, {1, 20, 0.5f, -0.25f}},
     {"a time that is no number stays unset", "abc DEMO x FX_STOP\n",
      EVENT_FROM_LINE | EVENT_HAS_KIND | EVENT_HAS_NAME | EVENT_HAS_FX, 0, TARGET_DEMO, "x", FX_STOP, 0, {}},
-    {"a NaN time is no number", "nan DEMO x FX_STOP\n",
-     EVENT_FROM_LINE | EVENT_HAS_KIND | EVENT_HAS_NAME | EVENT_HAS_FX, 0, TARGET_DEMO, "x", FX_STOP, 0, {}},
+    {"a NaN time is not finite", "nan DEMO x FX_STOP\n",
+     EVENT_FROM_LINE | EVENT_TIME_NOT_FINITE | EVENT_HAS_KIND | EVENT_HAS_NAME | EVENT_HAS_FX, 0, TARGET_DEMO, "x",
+     FX_STOP, 0, {}},
     {"a negative time", "-3 SCENE a FX_SHOW\n", kAll, -3, TARGET_SCENE, "a", FX_SHOW, 0, {}},
     {"a zero time", "0 SCENE a FX_SHOW\n", kAll, 0, TARGET_SCENE, "a", FX_SHOW, 0, {}},
     {"runs of blanks and leading blanks", "   7   LAYER   logo   FX_RESIZE   2    0.5\n", kAll, 7, TARGET_LAYER,
@@ -104,14 +106,37 @@ INSTANTIATE_TEST_SUITE_P(Lines, ParseEventLineTest, ::testing::ValuesIn(kParseCa
                              return "case" + std::to_string(info.index);
                          });
 
-TEST(ParseEventLine, InfinityIsANumberLikeForScanf)
+// A time, or a parameter the FX reads, that "%f" reads as an infinity, a NaN
+// or beyond the float range is not kept; one the FX does not read is left
+// unset and the event kept.
+TEST(ParseEventLine, NumbersThatAreNotFinite)
 {
-    char line[] = "1e60 DEMO d FX_BLUR -inf\n";
-    ScriptEvent e;
-    EventScript::ParseEventLine(line, &e);
-    EXPECT_TRUE(e.Has(EVENT_HAS_TIME));
-    EXPECT_TRUE(std::isinf(e.time) && e.time > 0);
-    EXPECT_TRUE(std::isinf(e.params[0]) && e.params[0] < 0);
+    const struct {
+        const char* line;
+        bool kept;
+        const char* refusal;  // the start of the reader's reason
+    } cases[] = {
+        {"1e60 DEMO d FX_BLUR 1\n", false, "the time"},
+        {"inf SCENE s FX_SHOW\n", false, "the time"},
+        {"1 DEMO d FX_BLUR -inf\n", false, "a parameter"},
+        {"1 SCENE cubo FX_ROLL_CAM 1e40\n", false, "a parameter"},
+        {"1 SCENE s FX_ROTATE_OBJ 0 1 0 1 nan\n", false, "a parameter"},
+        {"1 SCENE s FX_SHOW 1e40\n", true, nullptr},
+        {"1 LAYER l FX_RESIZE 2 0.5 inf\n", true, nullptr},
+        {"1 SCENE s FX_ROLL_CAM 3.4e38\n", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.line;
+        ScriptEvent e;
+        EventScript::ParseEventLine(text.data(), &e);
+        EXPECT_EQ(KeepsEvent(e), c.kept) << c.line;
+        const char* why = EventRefusal(e);
+        EXPECT_EQ(why ? std::string(why).substr(0, strlen(c.refusal ? c.refusal : "")) : std::string(),
+                  c.refusal ? c.refusal : "")
+            << c.line;
+        for (int p = 0; p < 20; ++p)
+            EXPECT_TRUE(std::isfinite(e.params[p])) << c.line;
+    }
 }
 
 std::string Padded(const std::string& s, size_t width) { return s + std::string(width - s.size(), ' '); }
@@ -162,6 +187,22 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadCountTest, ::testing::ValuesIn(kCountCases),
                          [](const ::testing::TestParamInfo<CountCase>& info) {
                              return "case" + std::to_string(info.index);
                          });
+
+// The refused line is named by its line in the file, after a long line
+// that came in two pieces.
+TEST(EventScript, AnEventWithANumberThatIsNotFiniteIsNotKeptWithAMessage)
+{
+    TempDir dir("script");
+    dir.Write("s.txt", "0 SCENE cubo FX_SHOW\n" + Padded("0.5 SCENE cubo FX_HIDE", 300) +
+                           "\n1.0 SCENE cubo FX_ROLL_CAM 1e40\n1e39 SCENE cubo FX_HIDE\n2 DEMO d FX_STOP\n");
+    EventScript script;
+    ::testing::internal::CaptureStderr();
+    script.Load(dir.File("s.txt").c_str());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(script.count, 3u);
+    EXPECT_EQ(err, dir.File("s.txt") + ":3: a parameter its FX reads is not a finite number, event ignored\n" +
+                       dir.File("s.txt") + ":4: the time is not a finite number, event ignored\n");
+}
 
 TEST(EventScript, ALongLineBecomesOneEventPerPiece)
 {

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +35,15 @@ std::string MovedQuad()
 int Convert(const TempDir& dir, const std::string& args, std::string* out = nullptr, std::string* err = nullptr)
 {
     return RunCommand("'" + ToolPath("tesmar-convert") + "' " + args, dir.Path(), err, out);
+}
+
+// The quad scene with one diffuse map naming `image`.
+std::string QuadWithMap(const std::string& image)
+{
+    std::string ase = kQuadSceneAse;
+    size_t at = ase.find("\t\t*MATERIAL_SELFILLUM");
+    ase.insert(at, "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"" + image + "\"\n\t\t}\n");
+    return ase;
 }
 
 // The production showing `scene` (LOAD `kind`) from 0 s, one frame captured at 0.5 s.
@@ -83,10 +94,7 @@ TEST(Convert, TheBinSceneShowsWhatTheAseSceneShows)
 TEST(Convert, CopyTexturesGathersTheImagesAndNamesTheCopies)
 {
     TempDir dir("convert-maps");
-    std::string ase = kQuadSceneAse;
-    size_t at = ase.find("\t\t*MATERIAL_SELFILLUM");
-    ase.insert(at, "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"modelos\\piedra.png\"\n\t\t}\n");
-    dir.Write("quad.ase", ase);
+    dir.Write("quad.ase", QuadWithMap("modelos\\piedra.png"));
     dir.Write("modelos/piedra.png", "PNG BYTES");
     std::string out, err;
     ASSERT_EQ(Convert(dir, "--copy-textures quad.ase quad.bin", &out, &err), 0) << err;
@@ -97,6 +105,72 @@ TEST(Convert, CopyTexturesGathersTheImagesAndNamesTheCopies)
     ASSERT_EQ(bin->MaterialCount(), 1u);
     EXPECT_STREQ(bin->MaterialAt(0).maps[0].fileName, "data\\texturas\\scenes\\piedra.png");
     ReleaseScene(bin);
+}
+
+TEST(Convert, AnImageThatCannotBeGatheredFailsWithItsReasonAndTheSceneIsWrittenAllTheSame)
+{
+    // Run as a user the permissions bind (root passes them all).
+    const std::string asUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    struct Case {
+        const char* name;
+        bool source;         // modelos/piedra.png exists ("PNG BYTES")
+        const char* there;   // what data/texturas/scenes/piedra.png holds beforehand, or null
+        bool lockedFolder;   // the scenes folder cannot be written
+        const char* reason;
+    } cases[] = {
+        {"source missing", false, nullptr, false,
+         "the image \"modelos\\piedra.png\" cannot be read (No such file or directory)"},
+        // The source is looked at first: the file already there is not the reason.
+        {"source missing, a file of that name there", false, "OTHER", false,
+         "the image \"modelos\\piedra.png\" cannot be read (No such file or directory)"},
+        {"another image of that name", true, "OTHER", false, "already holds another image"},
+        {"destination unwritable", true, nullptr, true, "(Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("convert-copy-fail");
+        chmod(dir.Path().c_str(), 0777);
+        dir.Write("quad.ase", QuadWithMap("modelos\\piedra.png"));
+        if (c.source)
+            dir.Write("modelos/piedra.png", "PNG BYTES");
+        fs::create_directories(dir.File("data/texturas/scenes"));
+        chmod(dir.File("data").c_str(), 0777);
+        chmod(dir.File("data/texturas").c_str(), 0777);
+        chmod(dir.File("data/texturas/scenes").c_str(), c.lockedFolder ? 0555 : 0777);
+        if (c.there)
+            dir.Write("data/texturas/scenes/piedra.png", c.there);
+        std::string out, err;
+        int status = RunCommand(asUser + "'" + ToolPath("tesmar-convert") + "' --copy-textures quad.ase quad.bin",
+                                dir.Path(), &err, &out);
+        EXPECT_EQ(status, 1) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_NE(err.find("1 of 1 image could not be gathered"), std::string::npos) << err;
+        EXPECT_EQ(out.find("images gathered"), std::string::npos) << out;
+        // The BIN file and the copy log are written; the map keeps its name.
+        Scene* bin = ReadBinScene(dir.File("quad.bin").c_str());
+        ASSERT_EQ(bin->MaterialCount(), 1u);
+        EXPECT_STREQ(bin->MaterialAt(0).maps[0].fileName, "modelos\\piedra.png");
+        ReleaseScene(bin);
+        EXPECT_NE(ReadFileBytes(dir.File("quad.bin.TXT")).find("ERROR"), std::string::npos);
+        // Nothing of the user's was replaced.
+        EXPECT_EQ(fs::exists(dir.File("data/texturas/scenes/piedra.png")), c.there != nullptr);
+        if (c.there) {
+            EXPECT_EQ(ReadFileBytes(dir.File("data/texturas/scenes/piedra.png")), c.there);
+        }
+        chmod(dir.File("data/texturas/scenes").c_str(), 0755);
+    }
+}
+
+TEST(Convert, ASceneWithoutImagesGathersNothingAndMakesNoFolder)
+{
+    TempDir dir("convert-no-maps");
+    dir.Write("quad.ase", kQuadSceneAse);
+    std::string out, err;
+    ASSERT_EQ(Convert(dir, "--copy-textures quad.ase quad.bin", &out, &err), 0) << err;
+    EXPECT_NE(out.find("the scene names no images: nothing to gather"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(dir.File("quad.bin")));
+    EXPECT_FALSE(fs::exists(dir.File("data")));
+    EXPECT_FALSE(fs::exists(dir.File("quad.bin.TXT")));
 }
 
 TEST(Convert, FailuresNameTheFileAndLeaveThingsAsTheyWere)

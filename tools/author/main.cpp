@@ -23,6 +23,7 @@
 #include "platform/file_watch.h"
 #include "platform/frame_clock.h"
 #include "platform/paths.h"
+#include "platform/stop_signals.h"
 #include "timeline/event_script.h"
 
 #include <algorithm>
@@ -249,6 +250,7 @@ bool Author::RunOnce()
 int main(int argc, char** argv)
 {
     StartTool("tesmar-author");
+    InstallStopSignals();
     AuthorOptions options;
     std::string problem;
     if (!ParseAuthorOptions(argc, argv, &options, &problem))
@@ -276,5 +278,5 @@ int main(int argc, char** argv)
     }
     demo.Shutdown();
     SetTimeSource(nullptr);
-    return 0;
+    return StatusAfterStop(0);
 }

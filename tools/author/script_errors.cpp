@@ -19,7 +19,7 @@ namespace {
 // the running production rather than read from disk again.
 void DescribeLoaded(const Demo& demo, ProductionCheck* check)
 {
-    for (uint32_t i = 0; i < demo.sceneCount; ++i) {
+    for (uint32_t i = 0; i < demo.scenes.count; ++i) {
         const Scene& s = *demo.scenes[i];
         LoadedObject o;
         o.name = s.info.name;
@@ -34,17 +34,17 @@ void DescribeLoaded(const Demo& demo, ProductionCheck* check)
         }
         check->scenes.push_back(o);
     }
-    for (uint32_t i = 0; i < demo.layerCount; ++i) {
+    for (uint32_t i = 0; i < demo.layers.count; ++i) {
         LoadedObject o;
         o.name = demo.layers[i]->Name();
         check->layers.push_back(o);
     }
-    for (uint32_t i = 0; i < demo.particleSystemCount; ++i) {
+    for (uint32_t i = 0; i < demo.particleSystems.count; ++i) {
         LoadedObject o;
         o.name = demo.particleSystems[i]->name;
         check->particleSystems.push_back(o);
     }
-    for (uint32_t i = 0; i < demo.pbufferCount; ++i) {
+    for (uint32_t i = 0; i < demo.pbuffers.count; ++i) {
         LoadedObject o;
         o.name = demo.pbuffers[i]->name;
         check->pbuffers.push_back(o);

@@ -2,14 +2,15 @@
 
 #include "png_encoder.h"
 
+#include "platform/exit.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
-#include <sched.h>
+#include <unistd.h>
 
 std::string FramePath(const std::string& dir, uint64_t frame)
 {
@@ -145,12 +146,9 @@ bool FrameWriter::CollectOldest()
 // in frame order and a failure leaves no later frame behind it.
 void FrameWriter::Work()
 {
-    // Below everything else: the GL's rasterizer threads finish each frame
-    // on the main thread's path (the read-back waits for them), and one of
-    // them kept off its core holds up the whole frame. The encoders take
-    // the time the drawing leaves.
-    sched_param none = {};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    // The encoders run at the program's own priority: below everything
+    // else, other work on the machine would take their cores for as long as
+    // it runs.
     PngEncoder encoder;
     std::vector<unsigned char> png;
     for (;;) {
@@ -174,13 +172,19 @@ void FrameWriter::Work()
         std::unique_lock<std::mutex> hold(lock);
         changed.wait(hold, [&] { return nextToWrite == job.sequence; });
         if (!failed) {
+            // Written beside, then renamed: a file under a frame's name is
+            // always whole, whenever the process ends.
+            const std::string& scratch = ScratchFor(job.path);
             bool ok = false;
             if (encoded) {
-                FILE* f = fopen(job.path.c_str(), "wb");
+                FILE* f = fopen(scratch.c_str(), "wb");
                 if (f) {
                     ok = fwrite(png.data(), 1, png.size(), f) == png.size();
                     ok = fclose(f) == 0 && ok;
                 }
+                ok = ok && rename(scratch.c_str(), job.path.c_str()) == 0;
+                if (!ok)
+                    unlink(scratch.c_str());
             }
             if (!ok)
                 Fail("cannot write \"" + job.path + "\"");
@@ -189,6 +193,19 @@ void FrameWriter::Work()
         hold.unlock();
         changed.notify_all();
     }
+}
+
+const std::string& FrameWriter::ScratchFor(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (scratch.empty() || dir != scratchDir) {
+        ForgetOnAbandon(scratchSlot);
+        scratchDir = dir;
+        scratch = dir + "/.tesmar-capture-" + std::to_string(getpid()) + ".png.partial";
+        scratchSlot = RemoveOnAbandon(scratch.c_str());
+    }
+    return scratch;
 }
 
 bool FrameWriter::Finish()

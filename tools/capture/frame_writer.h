@@ -51,6 +51,11 @@ private:
     bool Hand(Job job);          // to the workers
     Job Fresh(uint32_t width, uint32_t height, const std::string& path);
     bool CollectOldest();
+    // The file a frame is written to before it takes its name (one at a
+    // time, under `lock`); removed should the process be abandoned.
+    const std::string& ScratchFor(const std::string& path);
+    std::string scratch, scratchDir;
+    int scratchSlot = -1;
 
     // Main thread only: read-backs in flight and pixel buffers to reuse.
     std::deque<Reading> reading;

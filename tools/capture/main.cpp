@@ -6,7 +6,6 @@
 #include "music_writer.h"
 #include "production_scan.h"
 #include "video_writer.h"
-#include "virtual_display.h"
 
 #include "support/tool_support.h"
 
@@ -18,12 +17,13 @@
 #include "platform/exit.h"
 #include "platform/frame_clock.h"
 #include "platform/message_box.h"
+#include "platform/private_x_server.h"
+#include "platform/stop_signals.h"
 #include "core/dispatch.h"
 #include "timeline/event_script.h"
 
 #include <cinttypes>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cmath>
@@ -99,13 +99,14 @@ static void Progress(const RealClock& clock, uint64_t frame, uint32_t fps, uint6
     fflush(stderr);
 }
 
+// A capture a signal stopped ends with 128 + its number, whatever else failed.
 static int Fail(const std::string& message)
 {
     fprintf(stderr, "tesmar-capture: %s\n", message.c_str());
     fflush(stderr);
     demo.Shutdown();
     FrameClockStop();
-    return CAPTURE_EXIT_FAILED;
+    return StatusAfterStop(CAPTURE_EXIT_FAILED);
 }
 
 static bool PrepareOutDir(const std::string& dir, std::string* error)
@@ -130,6 +131,7 @@ static bool PrepareOutDir(const std::string& dir, std::string* error)
 int main(int argc, char** argv)
 {
     StartTool("tesmar-capture");
+    InstallStopSignals();
     CaptureOptions options;
     std::string error;
     if (!ParseCaptureOptions(argc, argv, &options, &error)) {
@@ -142,10 +144,8 @@ int main(int argc, char** argv)
     }
     while (options.outDir.size() > 1 && options.outDir.back() == '/')
         options.outDir.pop_back();
-    // An absolute folder, so that the run under xvfb-run enters the same one.
     if (!options.directory.empty()) {
-        char absolute[PATH_MAX];
-        if (!realpath(options.directory.c_str(), absolute) || chdir(absolute) != 0) {
+        if (chdir(options.directory.c_str()) != 0) {
             fprintf(stderr, "tesmar-capture: -C %s: %s\n", options.directory.c_str(), strerror(errno));
             return CAPTURE_EXIT_USAGE;
         }
@@ -167,7 +167,15 @@ int main(int argc, char** argv)
     if (!FindConfiguration(options.directory))
         return EXIT_CONFIG_ERROR;  // as the player
     ProductionScan scan = ScanProduction("preconfig.txt");
-    EnsureDisplay(argc, argv, scan.maxWidth, scan.maxHeight);
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) {
+        if (!StartPrivateXServer(scan.maxWidth, scan.maxHeight, &error)) {
+            fprintf(stderr, "tesmar-capture: no X display is set, and %s\n", error.c_str());
+            return CAPTURE_EXIT_FAILED;
+        }
+        fprintf(stderr, "tesmar-capture: no X display is set; drawing on a private Xvfb at %s\n",
+                PrivateXDisplay().c_str());
+    }
     if (writePngs && !PrepareOutDir(options.outDir, &error)) {
         fprintf(stderr, "tesmar-capture: %s\n", error.c_str());
         return CAPTURE_EXIT_FAILED;
@@ -262,12 +270,19 @@ int main(int argc, char** argv)
         return Fail(message);
     }
 
+    // An interrupted capture keeps what it wrote (whole PNGs and the music
+    // over them) but makes no video: the video's partial files go with the
+    // VideoWriter.
+    interrupted = interrupted || StopSignal() != 0;
     const std::string wavPath = writePngs ? options.outDir + "/music.wav" : video.ScratchPath("-music.wav");
-    if (hasMusic && !options.discard) {
+    if (hasMusic && !options.discard && (writePngs || !interrupted)) {
         if (!WriteMusicWav(demo.music->FilePath(), firstWritten, lastWritten, options.fps, wavPath, &error))
             return Fail(error);
     }
-    if (makeVideo) {
+    if (makeVideo && interrupted) {
+        fprintf(stderr, "tesmar-capture: no video is made of an interrupted capture (%" PRIu64 " frame%s captured)\n",
+                written, written == 1 ? "" : "s");
+    } else if (makeVideo) {
         bool made = video.Finish(hasMusic ? wavPath : "", &error);
         if (!writePngs)
             unlink(wavPath.c_str());
@@ -307,6 +322,11 @@ int main(int argc, char** argv)
 
     demo.Shutdown();
     FrameClockStop();
+    if (StopSignal() != 0) {
+        fprintf(stderr, "tesmar-capture: the capture was stopped by %s at frame %" PRIu64 "\n",
+                StopSignalName(StopSignal()), frame);
+        return StatusAfterStop(CAPTURE_EXIT_FAILED);
+    }
     if (interrupted) {
         fprintf(stderr, "tesmar-capture: the capture was interrupted (window closed or Escape) at frame %" PRIu64
                         "\n", frame);

@@ -1,6 +1,7 @@
 #include "music_writer.h"
 
 #include "audio/music_decoder.h"
+#include "platform/exit.h"
 
 #include <sndfile.h>
 
@@ -90,8 +91,11 @@ bool WriteMusicWav(const char* musicPath, uint64_t firstFrame, uint64_t lastFram
     outInfo.samplerate = decoder.SampleRate();
     outInfo.channels = decoder.Channels();
     outInfo.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    // Half a WAV is not left should the process be abandoned meanwhile.
+    const AbandonSlot slot = RemoveOnAbandon(outPath.c_str());
     SNDFILE* out = sf_open(outPath.c_str(), SFM_WRITE, &outInfo);
     if (!out) {
+        ForgetOnAbandon(slot);
         *error = "cannot write \"" + outPath + "\": " + sf_strerror(nullptr);
         return false;
     }
@@ -122,5 +126,6 @@ bool WriteMusicWav(const char* musicPath, uint64_t firstFrame, uint64_t lastFram
         *error = "cannot write \"" + outPath + "\"";
         ok = false;
     }
+    ForgetOnAbandon(slot);
     return ok;
 }

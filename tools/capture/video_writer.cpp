@@ -1,5 +1,8 @@
 #include "video_writer.h"
 
+#include "platform/exit.h"
+#include "platform/stop_signals.h"
+
 #include <GL/gl.h>
 
 #include <cerrno>
@@ -62,9 +65,16 @@ pid_t Spawn(const std::string& ffmpeg, const std::vector<std::string>& args, int
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (closeFd >= 0)
         posix_spawn_file_actions_addclose(&actions, closeFd);
+    // A process group of its own: a Ctrl-C at the terminal stops the
+    // capture, which then decides what becomes of ffmpeg's output.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
         *error = "cannot start " + ffmpeg + ": " + strerror(rc);
         return -1;
@@ -152,6 +162,9 @@ bool VideoWriter::Prepare(const std::string& ffmpegPath, const std::string& out,
     std::string ext = Extension(out);
     videoOnlyPath = ScratchPath("-frames.mkv");
     partialPath = ScratchPath(ext.empty() ? ".mp4" : ext.c_str());
+    // An end at once (a lost display, a second signal) leaves neither behind.
+    videoOnlySlot = RemoveOnAbandon(videoOnlyPath.c_str());
+    partialSlot = RemoveOnAbandon(partialPath.c_str());
     return true;
 }
 
@@ -182,6 +195,7 @@ bool VideoWriter::StartEncoder(uint32_t w, uint32_t h, uint32_t fps, std::string
         close(fds[1]);
         return false;
     }
+    encoderSlot = KillOnAbandon(encoder, SIGKILL);
     pipeFd = fds[1];
     width = w;
     height = h;
@@ -237,7 +251,9 @@ bool VideoWriter::EndEncoder(std::string* error)
         return true;
     pid_t pid = encoder;
     encoder = -1;
-    return Reap(pid, "encoding the frames", error);
+    bool ok = Reap(pid, "encoding the frames", error);
+    ForgetOnAbandon(encoderSlot);
+    return ok;
 }
 
 bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
@@ -256,16 +272,28 @@ bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
         args = Concat(args, {"-f", "mp4"});
     args = Concat(args, {"-y", partialPath});
     pid_t pid = Spawn(ffmpeg, args, -1, -1, error);
-    if (pid < 0 || !Reap(pid, "muxing the music", error))
+    if (pid < 0)
+        return false;
+    AbandonSlot muxer = KillOnAbandon(pid, SIGKILL);
+    bool muxed = Reap(pid, "muxing the music", error);
+    ForgetOnAbandon(muxer);
+    if (!muxed)
         return false;
     unlink(videoOnlyPath.c_str());
     videoOnlyPath.clear();
+    ForgetOnAbandon(videoOnlySlot);
+    // A stop asked for meanwhile: the video stays unnamed (and is removed).
+    if (StopSignal() != 0) {
+        *error = std::string("stopped by ") + StopSignalName(StopSignal()) + "; the video is not made";
+        return false;
+    }
     // Whatever appeared under the name since the start is the user's: the
     // link fails rather than replace it.
     bool named = link(partialPath.c_str(), outPath.c_str()) == 0;
     if (!named && errno == EEXIST) {
         *error = "\"" + outPath + "\" appeared during the capture; the video is left in \"" + partialPath + "\"";
         partialPath.clear();
+        ForgetOnAbandon(partialSlot);
         return false;
     }
     if (!named && !Exists(outPath))  // a file system without hard links
@@ -276,6 +304,7 @@ bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
     }
     unlink(partialPath.c_str());
     partialPath.clear();
+    ForgetOnAbandon(partialSlot);
     return true;
 }
 
@@ -286,9 +315,13 @@ void VideoWriter::Abandon()
         pipeFd = -1;
     }
     if (encoder > 0) {
+        // Its output is not wanted: no need to let it finish the file.
+        kill(encoder, SIGKILL);
         int status;
-        waitpid(encoder, &status, 0);
+        while (waitpid(encoder, &status, 0) < 0 && errno == EINTR) {
+        }
         encoder = -1;
+        ForgetOnAbandon(encoderSlot);
     }
     if (!videoOnlyPath.empty())
         unlink(videoOnlyPath.c_str());

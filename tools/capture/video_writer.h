@@ -45,6 +45,9 @@ private:
     std::string videoOnlyPath;  // the encoded frames before the music joins them
     std::string partialPath;    // the finished video before it takes its name
     pid_t encoder = -1;
+    int encoderSlot = -1;  // the abandon slots (platform/exit.h) of the encoder and the two files
+    int videoOnlySlot = -1;
+    int partialSlot = -1;
     int pipeFd = -1;
     uint32_t width = 0, height = 0;
     uint64_t frames = 0;

@@ -57,6 +57,8 @@ struct SceneItem {
     bool flare = false;        // a light with a lens flare
 };
 
+struct ConfigArgs;
+
 // What a loaded scene holds, for the ranges of its events and the listing.
 struct SceneFacts {
     bool known = false;  // the file could be read
@@ -84,6 +86,7 @@ struct LoadedObject {
     int line = 0;  // 0: made after the last line (the blur buffer and layer)
     SceneFacts scene;
     std::string file;  // as written, for the summary
+    uint32_t fadeKeys = 0, moveKeys = 0;  // a layer's animation keys the player takes
     ObjectSettings settings;
 };
 
@@ -146,7 +149,7 @@ void CheckEventScript(ProductionCheck& check);
 // checked (`line` of preconfig.txt); the notes on what the settings and the
 // events make of them, once both files are read (intent_check.cpp).
 struct ConfigLine;
-void RecordSettings(ProductionCheck& check, const ConfigLine& cl, int line);
+void RecordSettings(ProductionCheck& check, const ConfigArgs& a, int line);
 void CheckIntent(ProductionCheck& check);
 // The materials of a read scene that are drawn translucent for want of a
 // transparency key (`sceneText`: the ASE text, null for BIN scenes).
@@ -174,3 +177,7 @@ std::string ListText(const ProductionCheck& check);
 std::string ListJson(const ProductionCheck& check);
 // A JSON string of any bytes (report.cpp).
 std::string JsonString(const std::string& s);
+
+// docs/reference.md: the configuration and event languages from the
+// engine's tables.
+std::string ReferenceText();

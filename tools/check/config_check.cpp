@@ -4,9 +4,11 @@
 #include "data_files.h"
 #include "support/near_miss.h"
 
+#include "config/config_language.h"
 #include "config/config_line.h"
 #include "config/config_reader.h"
 #include "core/demo.h"
+#include "layers/layer2d.h"
 #include "platform/text_file.h"
 
 #include <cerrno>
@@ -21,52 +23,12 @@ namespace {
 const char* const kConfigFile = "preconfig.txt";
 const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
-// What each argument of a command is:
-//   f a data file            N the name of the object the line loads
-//   s a scene, l a layer, p a particle system, b an off-screen buffer (loaded earlier)
-//   i a whole number (atoi)  r a number (atof)
-//   y "YES" or another word  k a layer kind word
-struct CommandRow {
-    const char* command;
-    const char* object;
-    const char* attribute;  // SET: the second argument; null for LOAD
-    const char* args;       // the arguments, one letter each (SET: from the third)
-    int optional;           // trailing arguments that may be left out
-    bool needsDisplay;
-    const char* meaning;    // what the arguments are, for messages
-};
-
-const CommandRow kRows[] = {
-    {"LOAD", "DISPLAY", nullptr, "iiiy", 1, false, "width, height, bits per pixel and YES for fullscreen"},
-    {"LOAD", "ESCENA_ASE", nullptr, "fN", 0, true, "a file and a name"},
-    {"LOAD", "ESCENA_BIN", nullptr, "fN", 0, true, "a file and a name"},
-    {"LOAD", "LAYER2D", nullptr, "fkN", 0, true, "a file, a kind and a name"},
-    {"LOAD", "LOAD_SCREEN", nullptr, "f", 0, true, "a file"},
-    {"LOAD", "PARTICULAS", nullptr, "fN", 0, true, "a file and a name"},
-    {"LOAD", "SOUND", nullptr, "f", 0, false, "a file"},
-    {"LOAD", "SCRIPT", nullptr, "f", 0, false, "a file"},
-    {"LOAD", "PBUFFER", nullptr, "Nii", 0, true, "a name, a width and a height"},
-    {"SET", "ESCENA", "FOG", "rrrrrr", 0, false, "start, end, density, red, green and blue"},
-    {"SET", "ESCENA", "PBUFFER", "b", 0, false, "an off-screen buffer"},
-    {"SET", "ESCENA", "CLEAR", "y", 0, false, "YES or NO"},
-    {"SET", "PARTICULAS", "ESCENA", "s", 0, false, "a scene"},
-    {"SET", "LAYER2D", "ALPHA_FUNC", "r", 0, false, "a blend number"},
-    {"SET", "LAYER2D", "ALPHA", "r", 0, false, "an alpha"},
-    {"SET", "LAYER2D", "ALPHA_ANIMATION", "rri", 0, false, "from, to and steps"},
-    {"SET", "LAYER2D", "MOVE_ANIMATION", "iii", 0, false, "x, y and steps"},
-    {"SET", "LAYER2D", "SIZE", "ii", 0, false, "width and height"},
-    {"SET", "LAYER2D", "MOVE", "rr", 0, false, "x and y"},
-    {"SET", "LAYER2D", "FPS", "r", 0, false, "milliseconds between steps"},
-    {"SET", "LAYER2D", "PBUFFER", "b", 0, false, "an off-screen buffer"},
-    {"SET", "LAYER2D", "MAP_ROTATION", "r", 0, false, "a scroll speed"},
-};
-
 const char* const kLayerKinds[] = {"BOARD", "BACKGROUND", "OVERLAY", "PBUFFER"};
 
 // The registries' room, as the player keeps it (a slot of the layers and of
 // the off-screen buffers is the blur pass's).
-const size_t kSceneRoom = MAX_SCENES, kLayerRoom = MAX_LAYERS - 1, kParticleRoom = MAX_PARTICLE_SYSTEMS,
-             kPBufferRoom = MAX_PBUFFERS - 1;
+const size_t kSceneRoom = SceneRegistry::CONFIG_ROOM, kLayerRoom = LayerRegistry::CONFIG_ROOM,
+             kParticleRoom = ParticleSystemRegistry::CONFIG_ROOM, kPBufferRoom = PBufferRegistry::CONFIG_ROOM;
 
 bool Is(const char* word, const char* keyword) { return strcasecmp(word, keyword) == 0; }
 
@@ -82,18 +44,18 @@ std::string FormatNumber(double v)
 std::vector<std::string> Objects(const char* command)
 {
     std::vector<std::string> words;
-    for (const CommandRow& row : kRows)
-        if (Is(command, row.command) && (words.empty() || words.back() != row.object))
-            words.push_back(row.object);
+    for (size_t i = 0; i < kConfigRowCount; ++i)
+        if (Is(command, kConfigRows[i].command) && (words.empty() || words.back() != kConfigRows[i].object))
+            words.push_back(kConfigRows[i].object);
     return words;
 }
 
 std::vector<std::string> Attributes(const char* object)
 {
     std::vector<std::string> words;
-    for (const CommandRow& row : kRows)
-        if (row.attribute && Is(object, row.object))
-            words.push_back(row.attribute);
+    for (size_t i = 0; i < kConfigRowCount; ++i)
+        if (kConfigRows[i].attribute && Is(object, kConfigRows[i].object))
+            words.push_back(kConfigRows[i].attribute);
     return words;
 }
 
@@ -136,28 +98,28 @@ struct ConfigChecker {
 
     void Add(const char* kind, const std::string& message) { check.Add(file, line, kind, message); }
 
-    std::vector<LoadedObject>& Registry(char letter, bool all)
+    std::vector<LoadedObject>& Registry(ArgKind kind, bool all)
     {
-        switch (letter) {
-        case 's': return all ? allScenes : check.scenes;
-        case 'l': return all ? allLayers : check.layers;
-        case 'p': return all ? allParticles : check.particleSystems;
+        switch (kind) {
+        case ArgKind::Scene: return all ? allScenes : check.scenes;
+        case ArgKind::Layer: return all ? allLayers : check.layers;
+        case ArgKind::ParticleSystem: return all ? allParticles : check.particleSystems;
         default: return all ? allPBuffers : check.pbuffers;
         }
     }
 
-    static const char* What(char letter)
+    static const char* What(ArgKind kind)
     {
-        switch (letter) {
-        case 's': return "scene";
-        case 'l': return "layer";
-        case 'p': return "particle system";
+        switch (kind) {
+        case ArgKind::Scene: return "scene";
+        case ArgKind::Layer: return "layer";
+        case ArgKind::ParticleSystem: return "particle system";
         default: return "off-screen buffer";
         }
     }
 
     // A name an earlier line must have loaded. False when none did.
-    bool CheckReference(char letter, const std::string& name, const char* effect)
+    bool CheckReference(ArgKind letter, const std::string& name, const char* effect)
     {
         if (FindLoaded(Registry(letter, false), name))
             return true;
@@ -175,7 +137,7 @@ struct ConfigChecker {
         return false;
     }
 
-    void Load(char letter, const std::string& name, size_t room, const SceneFacts& facts, const std::string& dataFile,
+    void Load(ArgKind letter, const std::string& name, size_t room, const SceneFacts& facts, const std::string& dataFile,
               bool named = true)
     {
         std::vector<LoadedObject>& registry = Registry(letter, false);
@@ -200,19 +162,10 @@ struct ConfigChecker {
     // Every line that names an object, for the "loads it later" notes.
     void CollectLoads();
     void CheckLine(char* text);
-    void CheckCommand(const ConfigLine& cl, const CommandRow& row);
-    void CheckArgument(const CommandRow& row, char letter, int index, const char* arg, const ConfigLine& cl);
-    void CheckRange(const CommandRow& row, const ConfigLine& cl);
+    void CheckCommand(const ConfigLine& cl, const ConfigRow& row);
+    bool CheckArgument(ArgKind kind, int index, const char* arg);
+    bool CheckRange(const ConfigRow& row, const ConfigArgs& a);  // false: the player refuses the line
 };
-
-const CommandRow* FindRow(const ConfigLine& cl)
-{
-    for (const CommandRow& row : kRows)
-        if (Is(cl.command, row.command) && Is(cl.object, row.object) &&
-            (!row.attribute || Is(cl.Arg(2), row.attribute)))
-            return &row;
-    return nullptr;
-}
 
 // Reads the file line by line as the runner does; calls `each` with the
 // line number, the read result and the line.
@@ -319,7 +272,7 @@ void ConfigChecker::CheckLine(char* text)
                                          ": the line does nothing");
         return;
     }
-    const CommandRow* row = FindRow(cl);
+    const ConfigRow* row = FindConfigRow(cl);
     if (!row) {
         bool objectKnown = false;
         for (const std::string& o : Objects(command.c_str()))
@@ -343,11 +296,12 @@ void ConfigChecker::CheckLine(char* text)
     CheckCommand(cl, *row);
 }
 
-void ConfigChecker::CheckCommand(const ConfigLine& cl, const CommandRow& row)
+void ConfigChecker::CheckCommand(const ConfigLine& cl, const ConfigRow& row)
 {
     const bool set = row.attribute != nullptr;
-    const int first = set ? 3 : 1;  // the first argument the pattern describes
-    const int wanted = int(strlen(row.args)) + first - 1;
+    const int first = row.FirstValue();  // the first argument the meaning describes
+    const int wanted = row.argCount;
+    const std::string meaning = ConfigRowMeaning(row);
     const std::string title = std::string(row.command) + " " + row.object + (set ? std::string(" ") + row.attribute : "");
 
     if (row.needsDisplay && !check.displayLine && !displayReported) {
@@ -363,50 +317,67 @@ void ConfigChecker::CheckCommand(const ConfigLine& cl, const CommandRow& row)
             Add(kFindingDisplay, title + " needs the display, but LOAD DISPLAY comes only at line " +
                                      std::to_string(later) + ": the player stops here (exit status 3)");
     }
-    if (set && !CheckReference(row.object[0] == 'E' ? 's' : row.object[0] == 'L' ? 'l' : 'p', cl.Arg(1),
-                               "the line does nothing"))
+    if (set && !CheckReference(row.args[0].kind, cl.Arg(1), "the line does nothing"))
         return;
 
     if (cl.argCount < wanted - row.optional) {
-        Add(kFindingMissingArgument, title + " takes " + row.meaning + ": " + std::to_string(cl.argCount - first + 1) +
+        Add(kFindingMissingArgument, title + " takes " + meaning + ": " + std::to_string(cl.argCount - first + 1) +
                                          " of " + std::to_string(wanted - first + 1) + " given");
     } else if (cl.argCount > wanted) {
         bool trailingSpace = cl.argCount == wanted + 1 && cl.Arg(cl.argCount)[0] == '\0';
         Add(kFindingSurplusArgument,
             trailingSpace ? "a space after the last argument: the player reads an empty extra argument"
-                          : title + " takes " + row.meaning + "; " + std::to_string(cl.argCount - wanted) +
+                          : title + " takes " + meaning + "; " + std::to_string(cl.argCount - wanted) +
                                 " more argument" + (cl.argCount - wanted > 1 ? "s" : "") + " ignored");
     }
+    bool taken = true;
     for (int i = first; i <= wanted && i <= cl.argCount; ++i)
-        CheckArgument(row, row.args[i - first], i, cl.Arg(i), cl);
-    CheckRange(row, cl);
-    RecordSettings(check, cl, line);
+        taken &= CheckArgument(row.args[i - 1].kind, i, cl.Arg(i));
+    // The player converts every argument, given or not, as here; a refused
+    // one leaves the line without effect.
+    ConfigArgs values;
+    int refused = 0;
+    const char* reason = nullptr;
+    if (!taken || !ConvertArgs(row, cl, &values, &refused, &reason))
+        return;
+    if (CheckRange(row, values))
+        RecordSettings(check, values, line);
 }
 
-void ConfigChecker::CheckArgument(const CommandRow& row, char letter, int index, const char* arg, const ConfigLine& cl)
+// False when the player refuses the line for this argument.
+bool ConfigChecker::CheckArgument(ArgKind kind, int index, const char* arg)
 {
     const std::string which = "argument " + std::to_string(index) + " " + Quote(arg);
-    switch (letter) {
-    case 'i': {
-        long v;
+    switch (kind) {
+    case ArgKind::Integer: {
+        int v;
+        long whole;
         double real;
-        if (WholeNumber(arg, &v))
-            break;
-        Add(kFindingNumber, which + (RealNumber(arg, &real) ? " is no whole number" : " is not a number") +
-                                ": the player reads " + std::to_string(atoi(arg)));
+        if (!ConvertInteger(arg, &v)) {
+            Add(kFindingNumber, which + ": " + kRefusedNotInt);
+            return false;
+        }
+        if (!WholeNumber(arg, &whole))
+            Add(kFindingNumber, which + (RealNumber(arg, &real) ? " is no whole number" : " is not a number") +
+                                    ": the player reads " + std::to_string(v));
         break;
     }
-    case 'r': {
-        double v;
-        if (!RealNumber(arg, &v))
-            Add(kFindingNumber, which + " is not a number: the player reads " + FormatNumber(atof(arg)));
+    case ArgKind::Number: {
+        float v;
+        double real;
+        if (!ConvertNumber(arg, &v)) {
+            Add(kFindingNumber, which + ": " + kRefusedNotFinite);
+            return false;
+        }
+        if (!RealNumber(arg, &real))
+            Add(kFindingNumber, which + " is not a number: the player reads " + FormatNumber(v));
         break;
     }
-    case 'y':
+    case ArgKind::Yes:
         if (!Is(arg, "YES") && !Is(arg, "NO"))
             Add(kFindingUnknownWord, which + " is neither YES nor NO: it is read as NO");
         break;
-    case 'k': {
+    case ArgKind::LayerKind: {
         bool known = false;
         for (const char* k : kLayerKinds)
             known |= Is(arg, k);
@@ -418,37 +389,47 @@ void ConfigChecker::CheckArgument(const CommandRow& row, char letter, int index,
         }
         break;
     }
-    case 's': case 'l': case 'p': case 'b':
-        CheckReference(letter, arg, letter == 'b' ? "no buffer is used" : "the link is empty");
+    case ArgKind::Scene: case ArgKind::Layer: case ArgKind::ParticleSystem: case ArgKind::PBuffer:
+        CheckReference(kind, arg, kind == ArgKind::PBuffer ? "no buffer is used" : "the link is empty");
         break;
     default:
         break;  // files and new names are handled with the whole line
     }
-    (void)row;
-    (void)cl;
+    return true;
 }
 
-void ConfigChecker::CheckRange(const CommandRow& row, const ConfigLine& cl)
+bool ConfigChecker::CheckRange(const ConfigRow& row, const ConfigArgs& a)
 {
+    const ConfigLine& cl = *a.line;
     if (row.attribute) {
         if (Is(row.attribute, "ALPHA_FUNC")) {
-            double v;
-            if (RealNumber(cl.Arg(3), &v)) {
-                int stored = int8_t(int32_t(std::trunc(std::fmax(std::fmin(v, 2e9), -2e9))));
-                if (std::trunc(v) != stored)
-                    Add(kFindingOutOfRange, "blend number " + Quote(cl.Arg(3)) + " does not fit 8 bits: it is kept as " +
-                                                std::to_string(stored));
-                else if (stored < 0 || (stored > 13 && stored < 90))
-                    Add(kFindingOutOfRange, "blend number " + std::to_string(stored) +
-                                                " is in no blend table (0 to 13, or 90 and above for none): the "
-                                                "layer blends as whatever was drawn before it");
+            double v = a.number[3];
+            int stored = int8_t(int32_t(std::trunc(std::fmax(std::fmin(v, 2e9), -2e9))));
+            if (std::trunc(v) != stored)
+                Add(kFindingOutOfRange, "blend number " + Quote(cl.Arg(3)) + " does not fit 8 bits: it is kept as " +
+                                            std::to_string(stored));
+            else if (stored < 0 || (stored > 13 && stored < 90))
+                Add(kFindingOutOfRange, "blend number " + std::to_string(stored) +
+                                            " is in no blend table (0 to 13, or 90 and above for none): the "
+                                            "layer blends as whatever was drawn before it");
+        } else if (Is(row.attribute, "ALPHA_ANIMATION") || Is(row.attribute, "MOVE_ANIMATION")) {
+            // Counted on the layer the player's lookup finds, as it counts them.
+            const LoadedObject* found = FindLoaded(check.layers, cl.Arg(1));
+            LoadedObject& layer = check.layers[size_t(found - check.layers.data())];
+            const bool fade = Is(row.attribute, "ALPHA_ANIMATION");
+            uint32_t& keys = fade ? layer.fadeKeys : layer.moveKeys;
+            if (keys >= MAX_LAYER_KEYS) {
+                Add(kFindingTooMany, "layer " + Quote(cl.Arg(1)) + " has " + std::to_string(keys) + " " +
+                                         (fade ? "fade" : "move") + " keys already: " + kRefusedKeysFull);
+                return false;
             }
+            ++keys;
         }
-        return;
+        return true;
     }
     const char* object = row.object;
     if (Is(object, "DISPLAY")) {
-        long w = atoi(cl.Arg(1)), h = atoi(cl.Arg(2)), bits = atoi(cl.Arg(3));
+        long w = a.integer[1], h = a.integer[2], bits = a.integer[3];
         const std::string size = "a window of " + std::to_string(w) + " x " + std::to_string(h);
         if (w < 0 || h < 0)
             check.Add(file, line, kFindingOutOfRange, size + " cannot be opened: the player stops here (exit status 2)",
@@ -465,35 +446,35 @@ void ConfigChecker::CheckRange(const CommandRow& row, const ConfigLine& cl)
                                       (loaded ? "): things are loaded into the window already, so the player "
                                                 "refuses it"
                                               : "): the player opens the window again"));
-            return;
+            return !loaded;
         }
         check.displayLine = line;
         check.width = int(w), check.height = int(h), check.bits = int(bits);
         check.fullscreen = Is(cl.Arg(4), "YES");
     } else if (Is(object, "PBUFFER")) {
-        long w = atoi(cl.Arg(2)), h = atoi(cl.Arg(3));
+        long w = a.integer[2], h = a.integer[3];
         if (w <= 0 || h <= 0)
             check.Add(file, line, kFindingOutOfRange, "an off-screen buffer of " + std::to_string(w) + " x " +
                                                           std::to_string(h) + " cannot be made: the player stops "
                                                           "here (exit status 255)",
                       Severity::Error);
-        Load('b', cl.Arg(1), kPBufferRoom, SceneFacts(), "");
+        Load(ArgKind::PBuffer, cl.Arg(1), kPBufferRoom, SceneFacts(), "");
     } else if (Is(object, "ESCENA_ASE")) {
-        Load('s', cl.Arg(2), kSceneRoom, CheckAseScene(check, file, line, cl.Arg(1)), cl.Arg(1));
+        Load(ArgKind::Scene, cl.Arg(2), kSceneRoom, CheckAseScene(check, file, line, cl.Arg(1)), cl.Arg(1));
     } else if (Is(object, "ESCENA_BIN")) {
-        Load('s', cl.Arg(2), kSceneRoom, CheckBinScene(check, file, line, cl.Arg(1)), cl.Arg(1));
+        Load(ArgKind::Scene, cl.Arg(2), kSceneRoom, CheckBinScene(check, file, line, cl.Arg(1)), cl.Arg(1));
     } else if (Is(object, "LAYER2D")) {
         const char* kind = cl.Arg(2);
         if (Is(kind, "BOARD") || Is(kind, "BACKGROUND") || Is(kind, "OVERLAY"))
             CheckImageFile(check, file, line, cl.Arg(1), "layer image");
-        Load('l', cl.Arg(3), kLayerRoom, SceneFacts(), cl.Arg(1));
+        Load(ArgKind::Layer, cl.Arg(3), kLayerRoom, SceneFacts(), cl.Arg(1));
     } else if (Is(object, "LOAD_SCREEN")) {
         CheckImageFile(check, file, line, cl.Arg(1), "loading screen image");
         // Every loading screen is a layer of that name; the first one is found.
-        Load('l', "LOADSCREEN", kLayerRoom, SceneFacts(), cl.Arg(1), false);
+        Load(ArgKind::Layer, "LOADSCREEN", kLayerRoom, SceneFacts(), cl.Arg(1), false);
     } else if (Is(object, "PARTICULAS")) {
         CheckParticleFile(check, file, line, cl.Arg(1));
-        Load('p', cl.Arg(2), kParticleRoom, SceneFacts(), cl.Arg(1));
+        Load(ArgKind::ParticleSystem, cl.Arg(2), kParticleRoom, SceneFacts(), cl.Arg(1));
     } else if (Is(object, "SOUND")) {
         if (check.musicLine)
             Add(kFindingRepeated, "a second LOAD SOUND: it replaces the music of line " + std::to_string(check.musicLine));
@@ -511,6 +492,7 @@ void ConfigChecker::CheckRange(const CommandRow& row, const ConfigLine& cl)
         else if (ResolveDataFile(check, file, line, cl.Arg(1), "event script", &path))
             check.scriptFile = cl.Arg(1);
     }
+    return true;
 }
 
 }  // namespace

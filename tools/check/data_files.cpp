@@ -222,17 +222,28 @@ void CheckMusic(ProductionCheck& check, const std::string& file, int line, const
     if (!ResolveDataFile(check, file, line, name, "music", &path))
         return;
     MusicDecoder decoder;
-    ConvertedMusic pcm;
     std::string why;
     if (!decoder.Open(name.c_str())) {
         check.Add(file, line, kFindingBadFile, "music \"" + name + "\" cannot be decoded: " + decoder.Error());
         return;
     }
-    if (!ConvertForOutput(decoder, &pcm, &why)) {
+    // Converted as the player converts it, a piece at a time and keeping
+    // nothing: an hour costs no more memory than a second.
+    int64_t converted = 0, fileFrames = 0;
+    bool ok = ConvertStream(
+        decoder,
+        [&](const int16_t*, int64_t count) {
+            converted += count;
+            return true;
+        },
+        &fileFrames, &why);
+    if (ok && converted <= 0)
+        why = "no samples";
+    if (!ok || converted <= 0) {
         check.Add(file, line, kFindingBadFile, "music \"" + name + "\" cannot be played: " + why);
         return;
     }
-    check.musicSeconds = double(pcm.fileFrames) / double(pcm.fileRate);
-    check.musicRate = pcm.fileRate;
+    check.musicSeconds = double(fileFrames) / double(decoder.SampleRate());
+    check.musicRate = decoder.SampleRate();
     check.musicChannels = decoder.Channels();
 }

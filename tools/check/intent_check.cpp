@@ -5,6 +5,7 @@
 #include "check.h"
 #include "data_files.h"
 
+#include "config/config_language.h"
 #include "config/config_line.h"
 #include "core/demo.h"
 #include "layers/font.h"
@@ -42,23 +43,6 @@ std::string Number(double v)
     return text;
 }
 
-// A float argument as the player takes it; false when it refuses the line
-// (not finite, or beyond the float range).
-bool FloatArg(const char* text, float* out)
-{
-    double v = atof(text);
-    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
-        return false;
-    *out = float(v);
-    return true;
-}
-
-int IntArg(const char* text)
-{
-    long v = strtol(text, nullptr, 10);
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
-}
-
 // The object a line names: the first with the name (the player's lookup).
 LoadedObject* Find(std::vector<LoadedObject>& registry, const char* name)
 {
@@ -94,8 +78,9 @@ void RecordFontImage(ProductionCheck& check, int line)
 
 }  // namespace
 
-void RecordSettings(ProductionCheck& check, const ConfigLine& cl, int line)
+void RecordSettings(ProductionCheck& check, const ConfigArgs& a, int line)
 {
+    const ConfigLine& cl = *a.line;
     if (Is(cl.command, "LOAD")) {
         if (Is(cl.object, "DISPLAY") && check.displayLine == line)
             RecordFontImage(check, line);
@@ -105,7 +90,7 @@ void RecordSettings(ProductionCheck& check, const ConfigLine& cl, int line)
             SetKind(LoadedHere(check.layers, line), LAYER_BACKGROUND);
         else if (Is(cl.object, "PBUFFER"))
             if (LoadedObject* buffer = LoadedHere(check.pbuffers, line))
-                buffer->settings.width = IntArg(cl.Arg(2)), buffer->settings.height = IntArg(cl.Arg(3));
+                buffer->settings.width = a.integer[2], buffer->settings.height = a.integer[3];
         return;
     }
     if (Is(cl.object, "ESCENA") && Is(cl.Arg(2), "CLEAR")) {
@@ -119,17 +104,16 @@ void RecordSettings(ProductionCheck& check, const ConfigLine& cl, int line)
     if (!layer)
         return;
     ObjectSettings& s = layer->settings;
-    float v[2];
-    if (Is(cl.Arg(2), "ALPHA_FUNC") && FloatArg(cl.Arg(3), v)) {
+    if (Is(cl.Arg(2), "ALPHA_FUNC")) {
         Layer2D probe;  // the layer's own reading of the value
         probe.alphaFunc = s.alphaFunc;
-        probe.SetAlphaFunc(v[0]);
+        probe.SetAlphaFunc(a.number[3]);
         s.alphaFunc = probe.alphaFunc;
-    } else if (Is(cl.Arg(2), "ALPHA") && FloatArg(cl.Arg(3), v)) {
-        s.alpha = v[0];
+    } else if (Is(cl.Arg(2), "ALPHA")) {
+        s.alpha = a.number[3];
         s.alphaLine = line;
-    } else if (Is(cl.Arg(2), "ALPHA_ANIMATION") && FloatArg(cl.Arg(3), &v[0]) && FloatArg(cl.Arg(4), &v[1])) {
-        float low = std::min(v[0], v[1]);
+    } else if (Is(cl.Arg(2), "ALPHA_ANIMATION")) {
+        float low = std::min(a.number[3], a.number[4]);
         if (low < s.lowestKeyAlpha)
             s.lowestKeyAlpha = low, s.lowestKeyLine = line;
     }

@@ -13,6 +13,7 @@
 
 static const char* const kUsage =
     "usage: tesmar-check [-C DIR] [--json] [--list] [PRODUCTION]\n"
+    "       tesmar-check --reference\n"
     "Reads preconfig.txt and the event script of a production (the folder\n"
     "PRODUCTION, by default the working directory) the way the player does and\n"
     "reports, one per line as FILE:LINE: SEVERITY: MESSAGE [KIND], every line\n"
@@ -30,6 +31,8 @@ static const char* const kUsage =
     "             lights numbered as the events number them, the layers, the\n"
     "             particle systems, the buffers, the music and the events\n"
     "             (with --json as one JSON object)\n"
+    "  --reference  print the reference of both languages (docs/reference.md)\n"
+    "             and read no production\n"
     "  -h, --help this help\n"
     "Exit status: 0 without errors and warnings (notes alone give 0), 1 with\n"
     "them, 2 a bad command line; with --list 0 once preconfig.txt is read, else 1.\n";
@@ -38,11 +41,16 @@ int main(int argc, char** argv)
 {
     StartTool("tesmar-check");
     CommonOptions common;
-    bool json = false, list = false;
+    bool json = false, list = false, reference = false;
     std::vector<std::string> words;
-    int status = ParseToolCommandLine(argc, argv, {{"--json", &json}, {"--list", &list}}, kUsage, &common, &words);
+    int status = ParseToolCommandLine(argc, argv, {{"--json", &json}, {"--list", &list}, {"--reference", &reference}},
+                                      kUsage, &common, &words);
     if (status >= 0)
         return status;
+    if (reference) {
+        fputs(ReferenceText().c_str(), stdout);
+        return TOOL_EXIT_OK;
+    }
     if (words.size() > 1)
         return UsageError("one production folder at a time (\"" + words[0] + "\" and \"" + words[1] + "\")", kUsage);
     const std::string production = words.empty() ? "" : words[0];

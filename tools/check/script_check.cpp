@@ -6,6 +6,7 @@
 
 #include "platform/paths.h"
 #include "platform/text_file.h"
+#include "core/fx_language.h"
 #include "timeline/event_script.h"
 
 #include <algorithm>
@@ -17,54 +18,22 @@
 
 namespace {
 
-struct FxRule {
-    int32_t code;
-    const char* word;
-    int32_t target;      // the kind it acts on, -1 for none (SHOW and HIDE: see Acts)
-    int params;          // parameters it reads
-    const char* meaning;  // what they are
-};
-
-const int32_t kAnyObject = -2;  // SCENE, LAYER and PARTICLE
-
-const FxRule kRules[] = {
-    {FX_START, "FX_START", -1, 0, ""},
-    {FX_STOP, "FX_STOP", TARGET_DEMO, 0, ""},
-    {FX_SHOW, "FX_SHOW", kAnyObject, 0, ""},
-    {FX_HIDE, "FX_HIDE", kAnyObject, 0, ""},
-    {FX_SHAKE, "FX_SHAKE", -1, 0, ""},
-    {FX_SATURATE, "FX_SATURATE", TARGET_DEMO, 1, "1 or 0"},
-    {FX_CHANGE_CAM, "FX_CHANGE_CAM", TARGET_SCENE, 1, "a camera number"},
-    {FX_ROTATE_OBJ, "FX_ROTATE_OBJ", TARGET_SCENE, 5, "an object number, a speed and an axis x y z"},
-    {FX_ROLL_CAM, "FX_ROLL_CAM", TARGET_SCENE, 1, "an angle"},
-    {FX_DINAMIC_OBJ, "FX_DINAMIC_OBJ", TARGET_SCENE, 6,
-     "an object number, deformation bits, frequency, amplitude, offset and step"},
-    {FX_PB_ACTIVE, "FX_PB_ACTIVE", TARGET_SCENE, 1, "1 or 0"},
-    {FX_BLUR, "FX_BLUR", TARGET_DEMO, 1, "1 or 0"},
-    {FX_ALPHA, "FX_ALPHA", -1, 0, ""},
-    {FX_MOVE, "FX_MOVE", -1, 0, ""},
-    {FX_RESET_ANIM, "FX_RESET_ANIM", TARGET_LAYER, 0, ""},
-    {FX_EXPLODE, "FX_EXPLODE", -1, 0, ""},
-    {FX_RESIZE, "FX_RESIZE", TARGET_LAYER, 2, "a width and a height scale"},
-};
-
 const char* const kKindWords[] = {"DEMO", "SCENE", "LAYER", "PARTICLE"};
 
-// The deformation bits that do something.
-const uint32_t kDeformBits = 0x3FF;
-
-const FxRule* RuleFor(int32_t code)
+// What the row's parameters are, for messages: "an object number, a speed and y".
+std::string Meaning(const FxRow& row)
 {
-    for (const FxRule& r : kRules)
-        if (r.code == code)
-            return &r;
-    return nullptr;
+    const uint32_t n = FxParamCount(row.code);
+    std::string text;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i > 0)
+            text += i + 1 == n ? " and " : ", ";
+        text += row.params[i].name ? row.params[i].name : "?";
+    }
+    return text;
 }
 
-bool Acts(const FxRule& rule, int32_t kind)
-{
-    return rule.target == kind || (rule.target == kAnyObject && kind != TARGET_DEMO);
-}
+const char* Word(const FxRow& row) { return FxCodeWord(row.code); }
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -138,8 +107,8 @@ struct ScriptChecker {
     }
 
     void CheckEvent(const std::string& text, const ScriptEvent& e);
-    void CheckParams(const ScriptEvent& e, const FxRule& rule, const std::vector<std::string>& tokens);
-    void CheckTarget(const ScriptEvent& e, const FxRule& rule);
+    void CheckParams(const ScriptEvent& e, const FxRow& rule, const std::vector<std::string>& tokens);
+    void CheckTarget(const ScriptEvent& e, const FxRow& rule);
     void CheckReachable();
 };
 
@@ -148,6 +117,11 @@ void ScriptChecker::CheckEvent(const std::string& text, const ScriptEvent& e)
     std::vector<std::string> tokens = Tokens(text);
     if (tokens.empty())
         return;  // a blank line: an event without fields, which fires nothing
+    if (const char* why = EventRefusal(e)) {
+        Add(kFindingNumber, std::string(why) + ": the player does not keep the event (its message: \"" + why +
+                                ", event ignored\")");
+        return;
+    }
     if (!e.Has(EVENT_HAS_TIME)) {
         if (tokens[0].rfind("\xEF\xBB\xBF", 0) == 0)
             Add(kFindingNumber, "the file starts with a UTF-8 byte-order mark, which the player reads as part of the "
@@ -176,39 +150,48 @@ void ScriptChecker::CheckEvent(const std::string& text, const ScriptEvent& e)
     }
     if (!e.Has(EVENT_HAS_FX)) {
         std::vector<std::string> words;
-        for (const FxRule& r : kRules)
-            words.push_back(r.word);
+        for (size_t i = 0; i < kFxWordCount; ++i)
+            words.push_back(kFxWords[i].word);
         Add(kFindingUnknownWord, "unknown FX keyword " + Quote(tokens[3]) + SuggestWord(tokens[3], words) +
                                      ": the event does nothing");
         return;
     }
-    const FxRule* rule = RuleFor(e.fxCode);
+    const FxRow* rule = FindFxRow(e.fxCode);
     if (!rule)
         return;
-    if (!Acts(*rule, e.targetKind)) {
-        Add(kFindingNoEffect, std::string(rule->word) + (rule->target == -1 ? " does nothing when it fires"
+    if (!FxActsOn(e.fxCode, e.targetKind)) {
+        Add(kFindingNoEffect, std::string(Word(*rule)) + (rule->targets == 0 ? " does nothing when it fires"
                                                                             : std::string(" does nothing for a ") +
                                                                                   kKindWords[e.targetKind] + " target"));
         return;
     }
-    if (e.fxCode == FX_SATURATE || e.fxCode == FX_PB_ACTIVE)
-        Add(kFindingNoEffect, std::string(rule->word) + " sets a flag that nothing reads: the picture does not change");
+    if (rule->seenByNothing)
+        Add(kFindingNoEffect, std::string(Word(*rule)) + " sets a flag that nothing reads: the picture does not change");
     CheckParams(e, *rule, tokens);
     CheckTarget(e, *rule);
 }
 
-void ScriptChecker::CheckParams(const ScriptEvent& e, const FxRule& rule, const std::vector<std::string>& tokens)
+void ScriptChecker::CheckParams(const ScriptEvent& e, const FxRow& rule, const std::vector<std::string>& tokens)
 {
     const int given = int(tokens.size()) - 4;
-    if (given < rule.params) {
-        Add(kFindingMissingArgument, std::string(rule.word) + " takes " + rule.meaning + ": " + std::to_string(given) +
-                                         " of " + std::to_string(rule.params) + " given, so it does nothing");
-    } else if (given > rule.params) {
-        Add(kFindingSurplusArgument, std::string(rule.word) + (rule.params ? " takes " + std::string(rule.meaning) + ";"
-                                                                           : " takes no parameters;") +
-                                         " " + std::to_string(given - rule.params) + " more ignored");
+    const int params = int(FxParamCount(rule.code));
+    const std::string word = Word(rule);
+    if (given < params) {
+        Add(kFindingMissingArgument, word + " takes " + Meaning(rule) + ": " + std::to_string(given) + " of " +
+                                         std::to_string(params) + " given, so it does nothing");
+    } else if (given > params) {
+        Add(kFindingSurplusArgument, word + (params ? " takes " + Meaning(rule) + ";" : " takes no parameters;") + " " +
+                                         std::to_string(given - params) + " more ignored");
     }
-    for (int p = 0; p < rule.params && p < given; ++p) {
+    // A number the event does not read is harmless to the player, but it is
+    // not one it could ever read.
+    for (int p = params; p < given && p < 20; ++p) {
+        float v;
+        if (ReadEventNumber(tokens[size_t(4 + p)].c_str(), &v) == EventNumber::NotFinite)
+            Add(kFindingNumber, "parameter " + std::to_string(p + 1) + " " + Quote(tokens[size_t(4 + p)]) +
+                                    " is not a finite number (" + word + " does not read it)");
+    }
+    for (int p = 0; p < params && p < given; ++p) {
         const std::string which = "parameter " + std::to_string(p + 1) + " " + Quote(tokens[size_t(4 + p)]);
         if (!(e.paramsSet & (1u << p)))
             Add(kFindingNumber, which + " is not a number, so the event does nothing");
@@ -217,13 +200,14 @@ void ScriptChecker::CheckParams(const ScriptEvent& e, const FxRule& rule, const 
     }
 }
 
-void ScriptChecker::CheckTarget(const ScriptEvent& e, const FxRule& rule)
+void ScriptChecker::CheckTarget(const ScriptEvent& e, const FxRow& rule)
 {
     const float* p = e.params;
-    if ((e.fxCode == FX_BLUR || e.fxCode == FX_SATURATE || e.fxCode == FX_PB_ACTIVE) && e.HasParams(1) &&
-        p[0] != 0.0f && p[0] != 1.0f) {
-        Add(kFindingOutOfRange, std::string(rule.word) + " " + Number(p[0]) + ": only exactly 1 turns it on, so this turns it off");
-    }
+    const uint32_t params = FxParamCount(rule.code);
+    const std::string word = Word(rule);
+    for (uint32_t i = 0; i < params; ++i)
+        if (rule.params[i].kind == FxParamKind::Flag && e.HasParams(i + 1) && p[i] != 0.0f && p[i] != 1.0f)
+            Add(kFindingOutOfRange, word + " " + Number(p[i]) + ": only exactly 1 turns it on, so this turns it off");
     const std::vector<LoadedObject>* registry = Registry(e.targetKind);
     if (!registry)
         return;
@@ -239,39 +223,42 @@ void ScriptChecker::CheckTarget(const ScriptEvent& e, const FxRule& rule)
         return;
     }
     const SceneFacts& s = target->scene;
-    if (e.targetKind != TARGET_SCENE || !s.known || !e.HasParams(uint32_t(rule.params)))
+    if (e.targetKind != TARGET_SCENE || !s.known || !e.HasParams(params))
         return;
-    int32_t index = 0;
-    bool fits = rule.params > 0 && TruncateParam(p[0], &index);
-    switch (e.fxCode) {
-    case FX_CHANGE_CAM:
-        if (s.cameras == 0)
-            Add(kFindingOutOfRange, "the scene has no cameras: it is always drawn from the default view, so the "
-                                    "event changes nothing");
-        else if (!fits || index < 0 || uint32_t(index) >= s.cameras)
-            Add(kFindingOutOfRange, "camera " + std::to_string(index) + " of a scene with " + std::to_string(s.cameras) +
-                                        " camera" + (s.cameras == 1 ? "" : "s") + ": it selects camera 0");
-        break;
-    case FX_ROLL_CAM:
-        if (s.cameras == 0)
-            Add(kFindingOutOfRange, "the scene has no camera to roll: the event does nothing");
-        break;
-    case FX_ROTATE_OBJ:
-    case FX_DINAMIC_OBJ: {
-        if (!fits || index < 0 || uint32_t(index) >= s.objects) {
-            Add(kFindingOutOfRange, "object " + std::to_string(index) + " of a scene with " + std::to_string(s.objects) +
-                                        " object" + (s.objects == 1 ? "" : "s") + ": the event does nothing");
+    if (rule.needsCamera && s.cameras == 0)
+        Add(kFindingOutOfRange, "the scene has no camera to roll: the event does nothing");
+    for (uint32_t i = 0; i < params; ++i) {
+        int32_t value = 0;
+        const bool fits = TruncateParam(p[i], &value);
+        switch (rule.params[i].kind) {
+        case FxParamKind::Camera:
+            if (s.cameras == 0)
+                Add(kFindingOutOfRange, "the scene has no cameras: it is always drawn from the default view, so the "
+                                        "event changes nothing");
+            else if (!fits || value < 0 || uint32_t(value) >= s.cameras)
+                Add(kFindingOutOfRange, "camera " + std::to_string(value) + " of a scene with " +
+                                            std::to_string(s.cameras) + " camera" + (s.cameras == 1 ? "" : "s") +
+                                            ": it selects camera 0");
+            break;
+        case FxParamKind::Object:
+            if (!fits || value < 0 || uint32_t(value) >= s.objects) {
+                Add(kFindingOutOfRange, "object " + std::to_string(value) + " of a scene with " +
+                                            std::to_string(s.objects) + " object" + (s.objects == 1 ? "" : "s") +
+                                            ": the event does nothing");
+                return;  // nothing else of it matters
+            }
+            break;
+        case FxParamKind::DeformBits:
+            if (!fits || value < 0 || (uint32_t(value) & ~kFxDeformBits)) {
+                char mask[16];
+                snprintf(mask, sizeof mask, "0x%X", unsigned(kFxDeformBits));
+                Add(kFindingOutOfRange, "deformation bits " + Number(p[i]) + ": only the bits of " + mask +
+                                            " deform, the others do nothing");
+            }
+            break;
+        default:
             break;
         }
-        int32_t bits = 0;
-        if (e.fxCode == FX_DINAMIC_OBJ && (!TruncateParam(p[1], &bits) || bits < 0 || (uint32_t(bits) & ~kDeformBits))) {
-            Add(kFindingOutOfRange, "deformation bits " + Number(p[1]) +
-                                        ": only the bits of 0x3FF deform, the others do nothing");
-        }
-        break;
-    }
-    default:
-        break;
     }
 }
 
@@ -281,7 +268,7 @@ void ScriptChecker::CheckReachable()
 {
     std::vector<Event*> order;
     for (Event& ev : events)
-        if (ev.e.Has(EVENT_HAS_TIME))
+        if (ev.e.Has(EVENT_HAS_TIME) && !EventRefusal(ev.e))  // the events the player keeps
             order.push_back(&ev);
     std::stable_sort(order.begin(), order.end(), [](const Event* a, const Event* b) { return a->e.time < b->e.time; });
     const Event* stop = nullptr;

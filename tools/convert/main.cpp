@@ -30,7 +30,8 @@ static const char* const kUsage =
     "                   log the copies in OUT.bin.TXT\n"
     "  -C DIR           work in DIR (the production's folder) first\n"
     "  -h, --help       this help\n"
-    "Exit status: 0 written, 1 the scene could not be read or written, 2 a bad\n"
+    "Exit status: 0 written, 1 the scene could not be read or written or an\n"
+    "image could not be copied (the BIN file is written all the same), 2 a bad\n"
     "command line.\n";
 
 static bool IsFile(const std::string& path, struct stat* st)
@@ -67,15 +68,6 @@ int main(int argc, char** argv)
         ToolError(out + ": is the ASE scene itself; it is not overwritten");
         return TOOL_EXIT_FAILED;
     }
-    if (copyTextures) {
-        std::error_code ec;
-        std::string images = ResolvePath(BIN_IMAGES_DIR);
-        fs::create_directories(images, ec);
-        if (!fs::is_directory(images, ec)) {
-            ToolError("cannot create the folder \"" + images + "\" for the images: " + ec.message());
-            return TOOL_EXIT_FAILED;
-        }
-    }
 
     Scene* scene = ReadAseScene(in.c_str());
     if (scene->ObjectCount() == 0 && scene->CameraCount() == 0 && scene->LightCount() == 0 &&
@@ -84,13 +76,26 @@ int main(int argc, char** argv)
         ReleaseScene(scene);
         return TOOL_EXIT_FAILED;
     }
+    // Only a scene that names images gets the folder (and the copy log).
+    const uint32_t images = copyTextures ? SceneMapImageCount(*scene) : 0;
+    if (images > 0) {
+        std::error_code ec;
+        std::string folder = ResolvePath(BIN_IMAGES_DIR);
+        fs::create_directories(folder, ec);
+        if (!fs::is_directory(folder, ec)) {
+            ToolError("cannot create the folder \"" + folder + "\" for the images: " + ec.message());
+            ReleaseScene(scene);
+            return TOOL_EXIT_FAILED;
+        }
+    }
     PrepareSceneForWriting(*scene);
     uint64_t vertices = 0, faces = 0;
     for (uint32_t i = 0; i < scene->ObjectCount(); ++i) {
         vertices += scene->Object(i).VertexCount();
         faces += scene->Object(i).FaceCount();
     }
-    bool written = WriteBinScene(*scene, out.c_str(), copyTextures);
+    uint32_t failedCopies = 0;
+    bool written = WriteBinScene(*scene, out.c_str(), images > 0, &failedCopies);
     const uint32_t objects = scene->ObjectCount(), materials = scene->MaterialCount();
     const uint32_t cameras = scene->CameraCount(), lights = scene->LightCount();
     ReleaseScene(scene);
@@ -102,7 +107,15 @@ int main(int argc, char** argv)
     printf("wrote %s: %u objects, %" PRIu64 " vertices, %" PRIu64 " faces, %u materials, %u cameras, %u lights, "
            "%lld bytes\n",
            out.c_str(), objects, vertices, faces, materials, cameras, lights, (long long)outStat.st_size);
-    if (copyTextures)
+    if (copyTextures && images == 0)
+        printf("the scene names no images: nothing to gather\n");
+    if (images > 0 && failedCopies == 0)
         printf("images gathered into %s, the copies logged in %s.TXT\n", BIN_IMAGES_DIR, out.c_str());
+    if (failedCopies > 0) {
+        ToolError(std::to_string(failedCopies) + " of " + std::to_string(images) + " image" +
+                  (images == 1 ? "" : "s") + " could not be gathered into " + BIN_IMAGES_DIR +
+                  " (the reasons are above); their maps keep their own names, as " + out + ".TXT logs");
+        return TOOL_EXIT_FAILED;
+    }
     return TOOL_EXIT_OK;
 }

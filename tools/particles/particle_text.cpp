@@ -3,6 +3,7 @@
 #include "support/near_miss.h"
 
 #include "particles/particle_system.h"
+#include "platform/fixed_name.h"
 
 #include <cctype>
 #include <cerrno>
@@ -257,8 +258,7 @@ bool ReadParticleText(const std::string& fileName, const std::string& text, Part
                                " bytes long; the file holds at most 254");
             if (s.textureCount == PARTICLE_MAX_TEXTURES)
                 return in.Fail("more than 10 images");
-            memset(s.textureFiles[s.textureCount], 0, PARTICLE_NAME_FIELD);
-            memcpy(s.textureFiles[s.textureCount], name.data(), name.size());
+            CopyName(s.textureFiles[s.textureCount], name.c_str());
             ++s.textureCount;
             continue;
         }

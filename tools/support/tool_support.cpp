@@ -1,5 +1,6 @@
 #include "support/tool_support.h"
 
+#include "platform/exit.h"
 #include "platform/message_box.h"
 #include "platform/text_file.h"
 
@@ -13,6 +14,7 @@ static std::string toolName = "tesmar";
 void StartTool(const char* name)
 {
     toolName = name;
+    SetProgramName(toolName.c_str());
     SetMessageBoxStderrOnly(true);
 }
 
