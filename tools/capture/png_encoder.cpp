@@ -13,6 +13,13 @@ namespace {
 // 4 % for 1.3 to 1.8 times the time.
 const int kDeflateLevel = 1;
 
+// Pictures whose rows deflate to less than 1 / kFlatRatio of their bytes are
+// deflated at kStrongLevel too, and the smaller stream kept.
+const size_t kFlatRatio = 64;
+const int kStrongLevel = 12;
+
+const uint32_t kPixelsPerMetre = 2835;  // 72 an inch
+
 void PutU32(unsigned char* p, uint32_t v)
 {
     p[0] = uint8_t(v >> 24);
@@ -44,9 +51,16 @@ inline unsigned char Paeth(int a, int b, int c)
 
 }  // namespace
 
-PngEncoder::PngEncoder() : compressor(libdeflate_alloc_compressor(kDeflateLevel)) {}
+PngEncoder::PngEncoder()
+    : compressor(libdeflate_alloc_compressor(kDeflateLevel)), strong(libdeflate_alloc_compressor(kStrongLevel))
+{
+}
 
-PngEncoder::~PngEncoder() { libdeflate_free_compressor(compressor); }
+PngEncoder::~PngEncoder()
+{
+    libdeflate_free_compressor(compressor);
+    libdeflate_free_compressor(strong);
+}
 
 bool PngEncoder::Encode(uint32_t width, uint32_t height, const unsigned char* bgra, std::vector<unsigned char>* png)
 {
@@ -88,12 +102,35 @@ bool PngEncoder::Encode(uint32_t width, uint32_t height, const unsigned char* bg
     header[12] = 0;  // not interlaced
     CloseChunk(png, start, "IHDR");
 
+    // 72 dots an inch, as the FreeImage saves of earlier versions say: a
+    // video made from the frames keeps its square pixels declared.
+    start = png->size();
+    png->resize(start + 8 + 9);
+    unsigned char* density = png->data() + start + 8;
+    PutU32(density, kPixelsPerMetre);
+    PutU32(density + 4, kPixelsPerMetre);
+    density[8] = 1;  // the unit is the metre
+    CloseChunk(png, start, "pHYs");
+
     start = png->size();
     const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
     png->resize(start + 8 + bound);
-    const size_t packed = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), png->data() + start + 8, bound);
+    size_t packed = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), png->data() + start + 8, bound);
     if (packed == 0)
         return false;
+    // A nearly flat picture (a black frame, a fade) deflates to almost
+    // nothing at any level, and in little time: there the fastest level's
+    // coarser blocks would cost a few bytes over zlib's, so the strongest
+    // level is tried too.
+    if (strong && packed < rows.size() / kFlatRatio) {
+        std::vector<unsigned char>& other = line[0];  // free until the next picture
+        other.resize(bound);
+        size_t smaller = libdeflate_zlib_compress(strong, rows.data(), rows.size(), other.data(), bound);
+        if (smaller != 0 && smaller < packed) {
+            memcpy(png->data() + start + 8, other.data(), smaller);
+            packed = smaller;
+        }
+    }
     png->resize(start + 8 + packed);
     CloseChunk(png, start, "IDAT");
 

@@ -1,8 +1,8 @@
 #pragma once
 // PNG files of captured frames: 8-bit RGB, every row through PNG's Paeth
 // filter, deflated by libdeflate.
-// The same pixels always give the same bytes; no chunk but IHDR, IDAT and
-// IEND is written.
+// The same pixels always give the same bytes; no chunk but IHDR, pHYs (72
+// dots an inch), IDAT and IEND is written.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +19,7 @@ public:
 
 private:
     struct libdeflate_compressor* compressor;
+    struct libdeflate_compressor* strong;  // for nearly flat pictures
     std::vector<unsigned char> rows;     // filtered rows, each after its filter byte
     std::vector<unsigned char> line[2];  // this row and the one above, as RGB
 };
