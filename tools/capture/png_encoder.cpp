@@ -16,7 +16,7 @@ const int kDeflateLevel = 1;
 // Pictures whose rows deflate to less than 1 / kFlatRatio of their bytes are
 // deflated at kStrongLevel too, and the smaller stream kept.
 const size_t kFlatRatio = 64;
-const int kStrongLevel = 12;
+const int kStrongLevel = 9;
 
 const uint32_t kPixelsPerMetre = 2835;  // 72 an inch
 
@@ -120,8 +120,9 @@ bool PngEncoder::Encode(uint32_t width, uint32_t height, const unsigned char* bg
         return false;
     // A nearly flat picture (a black frame, a fade) deflates to almost
     // nothing at any level, and in little time: there the fastest level's
-    // coarser blocks would cost a few bytes over zlib's, so the strongest
-    // level is tried too.
+    // coarser blocks would cost a few bytes over zlib's, so a stronger level
+    // is tried too (level 9: the strongest, 12, takes a tenth of a second on
+    // a black 800 x 600 frame).
     if (strong && packed < rows.size() / kFlatRatio) {
         std::vector<unsigned char>& other = line[0];  // free until the next picture
         other.resize(bound);
