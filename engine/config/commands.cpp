@@ -134,10 +134,10 @@ LineOutcome ExecuteConfigLine(Demo& demo, char* line)
     case ConfigLineStatus::Comment:
         return LineOutcome::Comment;
     case ConfigLineStatus::TooManyArgs:
-        ConfigError("more than 10 arguments, line ignored", nullptr);
+        ConfigError(kRefusedTooManyArgs, nullptr);
         return LineOutcome::Refused;
     case ConfigLineStatus::ArgTooLong:
-        ConfigError("argument longer than 99 characters, line ignored", nullptr);
+        ConfigError(kRefusedArgTooLong, nullptr);
         return LineOutcome::Refused;
     default:
         return LineOutcome::Ignored;
