@@ -146,7 +146,7 @@ LineOutcome ExecuteConfigLine(Demo& demo, char* line)
     if (!row)
         return LineOutcome::Ignored;
     if (row->needsDisplay && !demo.display) {
-        ConfigError("LOAD DISPLAY must come before this line", cl.object);
+        ConfigError(kStopsWithoutDisplay, cl.object);
         ExitDemo(EXIT_CONFIG_ERROR);
     }
     ConfigArgs args;

@@ -94,6 +94,7 @@ extern const char* const kRefusedArgTooLong;        // an argument over CONFIG_A
 extern const char* const kRefusedLineTooLong;       // a line over CONFIG_LINE_MAX characters
 extern const char* const kRefusedScriptNameTooLong; // a LOAD SCRIPT file name over 255 characters
 extern const char* const kRefusedSecondDisplay;     // LOAD DISPLAY once things are loaded into the window
+extern const char* const kStopsWithoutDisplay;      // a line that needs the window before LOAD DISPLAY (exit 3)
 
 // The one conversion of each numeric kind. Integer: atoi's reading (leading
 // white space, a sign and digits; 0 for text that is no number), false when

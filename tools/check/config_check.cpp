@@ -313,9 +313,10 @@ void ConfigChecker::CheckCommand(const ConfigLine& cl, const ConfigRow& row)
                 Is(l.command, "LOAD") && Is(l.object, "DISPLAY"))
                 later = number;
         });
-        if (later)
-            Add(kFindingDisplay, title + " needs the display, but LOAD DISPLAY comes only at line " +
-                                     std::to_string(later) + ": the player stops here (exit status 3)");
+        Add(kFindingDisplay, std::string(kStopsWithoutDisplay) + ": " + title + " needs the display, but " +
+                                 (later ? "LOAD DISPLAY comes only at line " + std::to_string(later)
+                                        : std::string("no line opens it")) +
+                                 ": the player stops here (exit status 3)");
     }
     if (set && !CheckReference(row.args[0].kind, cl.Arg(1), "the line does nothing"))
         return;
@@ -517,7 +518,8 @@ void CheckConfiguration(ProductionCheck& check)
         return;
     }
     check.configRead = true;
-    if (!check.displayLine)
+    // Said once: at the line where the player stops, else for the file.
+    if (!check.displayLine && !checker.displayReported)
         check.Add(checker.file, 0, kFindingDisplay, "no LOAD DISPLAY line: the player has nothing to show on and "
                                                      "stops (exit status 3)");
     check.layers.push_back(checker.allLayers.back());      // LPBUFFER
