@@ -33,24 +33,37 @@ run "$bin/bench/bench_deform"
 run "$bin/bench/bench_ase_read" 5
 run "$bin/bench/bench_seek" 60 3
 
-# Whole processes on the sample production (19.5 s at 60 frames per second).
+# Whole processes on the sample production (66 s at 60 frames per second).
+# Every capture row runs over one fixed range of frames, named in the row;
+# drawing alone is the same range drawn with nothing read back or written.
 capture="$bin/tesmar-capture"
-data_bytes=$(du -sb sample/data | cut -f1)
-run "$bin/bench/bench_process" fps "capture: drawing alone / capturing, frames per second" \
-    "sample, 1171 frames, 800x600" 3 sample \
-    "$capture --out $work/all" "$capture --from 19.45 --out $work/none"
+last_frame() { awk -v t="$1" 'BEGIN { print int(t * 60 + 1e-9) }'; }  # at 60 frames a second
+to=19.5
+frames="frames 0 to $(last_frame $to) (0 to $to s)"
+busy_to=5
+busy_frames="frames 0 to $(last_frame $busy_to) (0 to $busy_to s)"
+mem_at=19
+mem_frames="frames 0 to $(last_frame $mem_at), one written"
+data_bytes=$(find sample/data -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
+run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, time per frame" \
+    "sample, $frames, 800x600" 3 sample \
+    "$capture --to $to --out $work/png" "$capture --to $to --discard"
+run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, two cores" \
+    "sample, $frames, taskset -c 0,1" 3 sample \
+    "taskset -c 0,1 $capture --to $to --out $work/png" "taskset -c 0,1 $capture --to $to --discard"
 # The same beside a busy loop on every core at normal priority: the encoders
 # take their share of a machine full of other work.
-run "$bin/bench/bench_process" fps-busy "capture, busy machine: drawing alone / capturing, frames per second" \
-    "sample to 5 s, 301 frames, 800x600, a busy loop per core" 3 sample \
-    "$capture --to 5 --out $work/busy-all" "$capture --from 4.99 --to 5 --out $work/busy-none"
+run "$bin/bench/bench_process" fps-busy "capture to PNG / drawing alone, busy machine" \
+    "sample, $busy_frames, a busy loop per core" 3 sample \
+    "$capture --to $busy_to --out $work/busy" "$capture --to $busy_to --discard"
 run "$bin/bench/bench_process" wall "start-up to the first frame: sample / empty GL window" \
     "whole processes, exit included" 5 sample \
     "$capture --frame 0 --out $work/first" "$bin/bench/bench_empty_window"
 run "$bin/bench/bench_process" rss "peak memory: sample / its data files" \
-    "$data_bytes bytes of data" 3 sample "$capture --frame 19 --out $work/mem" "$data_bytes"
+    "$data_bytes bytes in sample/data; $mem_frames" 3 sample "$capture --frame $mem_at --out $work/mem" "$data_bytes"
 run "$bin/bench/bench_process" rss "peak memory: sample / empty GL window" \
-    "the GL driver's share" 3 sample "$capture --frame 19 --out $work/mem" "$bin/bench/bench_empty_window"
+    "the GL driver's share; $mem_frames" 3 sample "$capture --frame $mem_at --out $work/mem" \
+    "$bin/bench/bench_empty_window"
 
 echo "Ratios (min, median, max of pairs; lower is better for the engine, except the speed-up row):"
 awk -F'\t' '

@@ -4,7 +4,7 @@
 set -e
 PKGS="build-essential cmake pkg-config git
 libsdl1.2-compat-dev libgl1-mesa-dev libglu1-mesa-dev libglew-dev libfreeimage-dev
-libsndfile1-dev libkissfft-dev libx11-dev libgtest-dev
+libsndfile1-dev libkissfft-dev libx11-dev libgtest-dev libdeflate-dev
 xvfb xauth xdotool x11-utils libgl1-mesa-dri ffmpeg
 libassimp-dev
 clang libclang-rt-dev"

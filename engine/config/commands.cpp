@@ -134,10 +134,10 @@ LineOutcome ExecuteConfigLine(Demo& demo, char* line)
     case ConfigLineStatus::Comment:
         return LineOutcome::Comment;
     case ConfigLineStatus::TooManyArgs:
-        ConfigError("more than 10 arguments, line ignored", nullptr);
+        ConfigError(kRefusedTooManyArgs, nullptr);
         return LineOutcome::Refused;
     case ConfigLineStatus::ArgTooLong:
-        ConfigError("argument longer than 99 characters, line ignored", nullptr);
+        ConfigError(kRefusedArgTooLong, nullptr);
         return LineOutcome::Refused;
     default:
         return LineOutcome::Ignored;
@@ -146,7 +146,7 @@ LineOutcome ExecuteConfigLine(Demo& demo, char* line)
     if (!row)
         return LineOutcome::Ignored;
     if (row->needsDisplay && !demo.display) {
-        ConfigError("LOAD DISPLAY must come before this line", cl.object);
+        ConfigError(kStopsWithoutDisplay, cl.object);
         ExitDemo(EXIT_CONFIG_ERROR);
     }
     ConfigArgs args;

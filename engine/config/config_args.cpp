@@ -12,6 +12,13 @@
 const char* const kRefusedNotFinite = "not a finite number, line ignored";
 const char* const kRefusedNotInt = "not a whole number in the int range, line ignored";
 const char* const kRefusedKeysFull = "no room for more keys of this kind (at most 30 a layer), line ignored";
+const char* const kRefusedTooManyArgs = "more than 10 arguments, line ignored";
+const char* const kRefusedArgTooLong = "argument longer than 99 characters, line ignored";
+const char* const kRefusedLineTooLong = "line longer than 149 characters, ignored";
+const char* const kRefusedScriptNameTooLong = "script file name longer than 255 characters, ignored";
+const char* const kStopsWithoutDisplay = "LOAD DISPLAY must come before this line";
+const char* const kRefusedSecondDisplay =
+    "the display is already open and holds loaded resources; second LOAD DISPLAY ignored";
 
 bool ConvertInteger(const char* text, int* value)
 {

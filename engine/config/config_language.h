@@ -89,6 +89,12 @@ const ConfigRow* FindConfigRow(const ConfigLine& cl);
 extern const char* const kRefusedNotFinite;  // a Number argument
 extern const char* const kRefusedNotInt;     // an Integer argument
 extern const char* const kRefusedKeysFull;   // a 31st key of a kind on a layer
+extern const char* const kRefusedTooManyArgs;       // more than CONFIG_MAX_ARGS arguments
+extern const char* const kRefusedArgTooLong;        // an argument over CONFIG_ARG_MAX characters
+extern const char* const kRefusedLineTooLong;       // a line over CONFIG_LINE_MAX characters
+extern const char* const kRefusedScriptNameTooLong; // a LOAD SCRIPT file name over 255 characters
+extern const char* const kRefusedSecondDisplay;     // LOAD DISPLAY once things are loaded into the window
+extern const char* const kStopsWithoutDisplay;      // a line that needs the window before LOAD DISPLAY (exit 3)
 
 // The one conversion of each numeric kind. Integer: atoi's reading (leading
 // white space, a sign and digits; 0 for text that is no number), false when

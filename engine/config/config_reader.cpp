@@ -2,6 +2,7 @@
 #include "config/commands.h"
 #include "config/config.h"
 #include "config/config_line.h"
+#include "config/config_language.h"
 #include "config/config_reader.h"
 #include "core/demo.h"
 #include "platform/exit.h"
@@ -60,7 +61,7 @@ bool RunConfigLines(Demo& demo, const char* path)
             break;
         SetConfigPosition(path, ++lineNumber);
         if (r == ReadResult::TooLong) {
-            ConfigError("line longer than 149 characters, ignored", nullptr);
+            ConfigError(kRefusedLineTooLong, nullptr);
             continue;
         }
         ExecuteConfigLine(demo, line);

@@ -23,7 +23,7 @@ LineOutcome RunDisplayCommand(Demo& demo, const ConfigArgs& a)
     // context, which a new colour depth replaces, so once anything has been
     // loaded into it the line is refused instead.
     if (demo.display && (demo.scenes.count || demo.layers.count || demo.particleSystems.count || demo.pbuffers.count)) {
-        ConfigError("the display is already open and holds loaded resources; second LOAD DISPLAY ignored", nullptr);
+        ConfigError(kRefusedSecondDisplay, nullptr);
         return LineOutcome::Refused;
     }
     if (const char* refused = demo.RefusedPixels(a.integer[1], a.integer[2], true)) {

@@ -23,7 +23,7 @@ LineOutcome RunLoadSound(Demo& demo, const ConfigArgs& a)
 LineOutcome RunLoadScript(Demo& demo, const ConfigArgs& a)
 {
     if (strlen(a.Text(1)) > sizeof demo.scriptPath - 1) {
-        ConfigError("script file name longer than 255 characters, ignored", nullptr);
+        ConfigError(kRefusedScriptNameTooLong, nullptr);
         return LineOutcome::Refused;
     }
     // LoadScript releases an earlier script and empties the current event.

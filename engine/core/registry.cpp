@@ -14,10 +14,15 @@ const char* RegistryName(const PBuffer* buffer) { return buffer->name; }
 const char* RegistryName(const Layer2D* layer) { return layer->Name(); }
 const char* RegistryName(const ParticleSystem* system) { return system->name; }
 
-void ReportRegistryFull(const char* what, uint32_t limit, bool fromConfiguration, const char* object)
+std::string RegistryFullReason(const char* what, uint32_t limit, bool fromConfiguration)
 {
     char message[128];
     snprintf(message, sizeof message, "no room for more %s (at most %u%s), line ignored", what, unsigned(limit),
              fromConfiguration ? " from the configuration" : "");
-    ConfigError(message, object);
+    return message;
+}
+
+void ReportRegistryFull(const char* what, uint32_t limit, bool fromConfiguration, const char* object)
+{
+    ConfigError(RegistryFullReason(what, limit, fromConfiguration).c_str(), object);
 }

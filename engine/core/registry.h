@@ -3,6 +3,7 @@
 // entries below `count` never null, never removed or reordered while the
 // demo runs. Every registry is filled, searched and emptied the same way.
 #include <cstdint>
+#include <string>
 #include <strings.h>
 
 class Scene;
@@ -20,6 +21,8 @@ const char* RegistryName(const ParticleSystem* system);
 // line ignored: OBJECT" for the configuration line being run; without "from
 // the configuration" for the player's own entries.
 void ReportRegistryFull(const char* what, uint32_t limit, bool fromConfiguration, const char* object);
+// That message's text before ": OBJECT", for tesmar-check to say the same.
+std::string RegistryFullReason(const char* what, uint32_t limit, bool fromConfiguration);
 
 // `Kept` slots at the end are the player's own, made after the last
 // configuration line (the blur buffer and its layer).

@@ -8,6 +8,9 @@
 #include "scene/scene_arrays.h"
 
 #include <cstdarg>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -187,22 +190,10 @@ uint32_t AseReader::TrackSlots(int32_t lastFrame)
     int64_t wanted = int64_t(lastFrame) + 1;
     if (wanted <= 0)
         return 0;
-    if (announcedTracks == 0) {
-        // Every camera or light allocates its track once, at one of these
-        // keys: their number bounds the tracks the scene can have.
-        for (std::string_view key : {"*CONTROL_POS_TRACK"sv, "*CAMERA_ANIMATION"sv}) {
-            const char* end = mapped.Data() + mapped.Size();
-            for (const char* p = mapped.Data(); p < end; p += key.size(), ++announcedTracks) {
-                p = static_cast<const char*>(memmem(p, size_t(end - p), key.data(), key.size()));
-                if (!p)
-                    break;
-            }
-        }
-        if (announcedTracks == 0)
-            announcedTracks = 1;
-    }
-    // Room is set aside for all those tracks at once, so that every track
-    // sized from the same last frame gets the same length, cut or not.
+    // Every camera or light allocates its track once, at one of the track
+    // keys CountNodes counted: room is set aside for all those tracks at
+    // once, so that every track sized from the same last frame gets the same
+    // length, cut or not.
     if (uint64_t(wanted) > trackFrames) {
         const size_t perFrame = announcedTracks * TRACK_RECORD_BYTES;
         uint64_t most = trackFrames + budget.Left() / perFrame;
@@ -275,34 +266,80 @@ void AseReader::Read(const char* fileName, Scene* scene)
     name = "";
 }
 
+namespace {
+
+// Where the next '*' not followed by 'M' is, from p on, or end. Mesh lists
+// put one or more '*' on every line, always before 'M' (*MESH_...): the
+// section and track keys are among the few others. Byte by byte, and 64
+// bytes at a time where the processor has AVX2 (then as fast as memchr).
+const char* FindStarNotBeforeMByByte(const char* p, const char* end)
+{
+    for (; p < end; ++p)
+        if (*p == '*' && (p + 1 == end || p[1] != 'M'))
+            return p;
+    return end;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ASE_HAVE_AVX2_SCAN 1
+__attribute__((target("avx2"))) const char* FindStarNotBeforeMAvx2(const char* p, const char* end)
+{
+    const __m256i star = _mm256_set1_epi8('*');
+    const __m256i m = _mm256_set1_epi8('M');
+    auto hits32 = [&](const char* q) __attribute__((target("avx2"))) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+        return uint32_t(_mm256_movemask_epi8(_mm256_andnot_si256(_mm256_cmpeq_epi8(w, m), _mm256_cmpeq_epi8(v, star))));
+    };
+    while (end - p >= 65) {
+        uint64_t hits = hits32(p) | uint64_t(hits32(p + 32)) << 32;
+        if (hits)
+            return p + __builtin_ctzll(hits);
+        p += 64;
+    }
+    return FindStarNotBeforeMByByte(p, end);
+}
+#endif
+
+const char* FindStarNotBeforeM(const char* p, const char* end)
+{
+#if ASE_HAVE_AVX2_SCAN
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return FindStarNotBeforeMAvx2(p, end);
+#endif
+    return FindStarNotBeforeMByByte(p, end);
+}
+
+}  // namespace
+
 void AseReader::CountNodes(Scene* scene)
 {
-    // Tokens equal to a section key, found without cutting the text into
-    // tokens: the three keys end in "OBJECT", and 'J' is rare in ASE text, so
-    // the pass jumps from 'J' to 'J' and looks around each. A key counts when
-    // its '*' starts a token (a blank before it, or a run of non-blanks
-    // before it that is a whole number of maximal tokens, since longer runs
-    // are cut into pieces of MAX_TOKEN) and a blank or the end follows it.
+    // One pass over the text, from one '*' that can start a key to the next
+    // (see FindStarNotBeforeM). A section key counts when its '*' starts a token
+    // (a blank before it, or a run of non-blanks before it that is a whole
+    // number of maximal tokens, since longer runs are cut into pieces of
+    // MAX_TOKEN) and a blank or the end follows it. The track keys count
+    // wherever they occur, as a search of the text for them finds them.
     static const std::string_view keys[3] = {"*GEOMOBJECT"sv, "*CAMERAOBJECT"sv, "*LIGHTOBJECT"sv};
+    static const std::string_view trackKeys[2] = {"*CONTROL_POS_TRACK"sv, "*CAMERA_ANIMATION"sv};
     uint32_t found[3] = {0, 0, 0};
+    size_t tracks = 0;
     const char* text = mapped.Data();
     const char* end = text + mapped.Size();
     const char* runFrom = text;     // a run of non-blanks known to start here...
     const char* runKnownTo = text;  // ...and to go on without a blank up to here
-    for (const char* p = text; p < end;) {
-        const char* j = static_cast<const char*>(memchr(p, 'J', size_t(end - p)));
-        if (!j)
-            break;
-        p = j + 1;
-        const char* tail = j - 2;  // where "OBJECT" would start
-        if (j - text < 2 || end - tail < 6 || memcmp(tail, "OBJECT", 6) != 0)
-            continue;
-        if (tail + 6 != end && !AseScanner::IsBlank(tail[6]))
-            continue;
+    for (const char* star = FindStarNotBeforeM(text, end); star < end; star = FindStarNotBeforeM(star + 1, end)) {
+        size_t room = size_t(end - star);
+        for (std::string_view key : trackKeys)
+            if (room >= key.size() && memcmp(star, key.data(), key.size()) == 0)
+                ++tracks;
         for (int k = 0; k < 3; ++k) {
-            const char* star = tail + 6 - keys[k].size();
-            if (star < text || memcmp(star, keys[k].data(), keys[k].size() - 6) != 0)
+            size_t n = keys[k].size();
+            if (room < n || memcmp(star, keys[k].data(), n) != 0)
                 continue;
+            if (room != n && !AseScanner::IsBlank(star[n]))
+                break;
             if (star != text && !AseScanner::IsBlank(star[-1])) {
                 const char* q = star;
                 while (q > runKnownTo && !AseScanner::IsBlank(q[-1]))
@@ -311,11 +348,13 @@ void AseReader::CountNodes(Scene* scene)
                 runFrom = start;
                 runKnownTo = star;
                 if (size_t(star - start) % AseScanner::MAX_TOKEN != 0)
-                    continue;
+                    break;
             }
             ++found[k];
+            break;
         }
     }
+    announcedTracks = tracks == 0 ? 1 : tracks;
     scene->InitCameras(SectionCount(found[1], sizeof(Camera), "*CAMERAOBJECT"));
     scene->InitObjects(SectionCount(found[0], sizeof(GeomObject), "*GEOMOBJECT"));
     scene->InitLights(SectionCount(found[2], sizeof(Light), "*LIGHTOBJECT"));

@@ -68,7 +68,7 @@ private:
     ReadBudget budget;
     size_t entriesLeft = 0;       // counted entries the text can still hold
     uint32_t trackFrames = 0;     // frames set aside for every track
-    size_t announcedTracks = 0;   // tracks the text can hold, once counted
+    size_t announcedTracks = 0;   // tracks the text can hold (at least 1), counted by CountNodes
     bool tracksCutReported = false;
     bool sectionsCut = false;     // objects, cameras or lights beyond the budget
     uint32_t cutsReported = 0;

@@ -219,14 +219,53 @@ public:
     void InitFaces(uint32_t count);
     void InitTexVertices(uint32_t count);
     void InitTexFaces(uint32_t count);
-    void SetVertex(uint32_t index, const MeshVertex& v);
-    void SetFace(uint32_t index, const MeshFace& f);
-    void SetTexVertex(uint32_t index, const TexVertex& t);
-    void SetTexFace(uint32_t index, const TexFace& t);
-    MeshVertex GetVertex(uint32_t index) const;
-    MeshFace GetFace(uint32_t index) const;
-    TexVertex GetTexVertex(uint32_t index) const;
-    TexFace GetTexFace(uint32_t index) const;
+    // An index inside a created array is handled in line (the readers do it
+    // for every record); the rest, with the boxes, out of line.
+    void SetVertex(uint32_t index, const MeshVertex& v)
+    {
+        if (Inside(vertices, verticesReady, vertexCount, index))
+            vertices[index] = v;
+        else
+            SetVertexChecked(index, v);
+    }
+    void SetFace(uint32_t index, const MeshFace& f)
+    {
+        if (Inside(faces, facesReady, faceCount, index))
+            faces[index] = f;
+        else
+            SetFaceChecked(index, f);
+    }
+    void SetTexVertex(uint32_t index, const TexVertex& t)
+    {
+        if (Inside(texVertices, texVerticesReady, texVertexCount, index))
+            texVertices[index] = t;
+        else
+            SetTexVertexChecked(index, t);
+    }
+    void SetTexFace(uint32_t index, const TexFace& t)
+    {
+        if (Inside(texFaces, texFacesReady, texFaceCount, index))
+            texFaces[index] = t;
+        else
+            SetTexFaceChecked(index, t);
+    }
+    MeshVertex GetVertex(uint32_t index) const
+    {
+        return Inside(vertices, verticesReady, vertexCount, index) ? vertices[index] : GetVertexChecked(index);
+    }
+    MeshFace GetFace(uint32_t index) const
+    {
+        return Inside(faces, facesReady, faceCount, index) ? faces[index] : GetFaceChecked(index);
+    }
+    TexVertex GetTexVertex(uint32_t index) const
+    {
+        return Inside(texVertices, texVerticesReady, texVertexCount, index) ? texVertices[index]
+                                                                              : GetTexVertexChecked(index);
+    }
+    TexFace GetTexFace(uint32_t index) const
+    {
+        return Inside(texFaces, texFacesReady, texFaceCount, index) ? texFaces[index] : GetTexFaceChecked(index);
+    }
 
     uint32_t VertexCount() const { return vertexCount; }
     uint32_t FaceCount() const { return faceCount; }
@@ -255,6 +294,21 @@ public:
     void StepShape();
     void Submit();
     void Draw();
+
+private:
+    template <class T>
+    static bool Inside(const T* array, uint8_t ready, uint32_t count, uint32_t index)
+    {
+        return ready && array && index < count;
+    }
+    void SetVertexChecked(uint32_t index, const MeshVertex& v);
+    void SetFaceChecked(uint32_t index, const MeshFace& f);
+    void SetTexVertexChecked(uint32_t index, const TexVertex& t);
+    void SetTexFaceChecked(uint32_t index, const TexFace& t);
+    MeshVertex GetVertexChecked(uint32_t index) const;
+    MeshFace GetFaceChecked(uint32_t index) const;
+    TexVertex GetTexVertexChecked(uint32_t index) const;
+    TexFace GetTexFaceChecked(uint32_t index) const;
 };
 
 // Every field of a Scene: a value record, so that what a scene holds can be

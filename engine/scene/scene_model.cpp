@@ -236,42 +236,42 @@ void GeomObject::InitTexFaces(uint32_t count)
     texFacesReady = 1;
 }
 
-void GeomObject::SetVertex(uint32_t index, const MeshVertex& v)
+void GeomObject::SetVertexChecked(uint32_t index, const MeshVertex& v)
 {
     CheckedStore(vertices, verticesReady, vertexCount, index, v, "No esta iniciado el vector de vertices");
 }
 
-void GeomObject::SetFace(uint32_t index, const MeshFace& f)
+void GeomObject::SetFaceChecked(uint32_t index, const MeshFace& f)
 {
     CheckedStore(faces, facesReady, faceCount, index, f, "No esta iniciado el vector de caras");
 }
 
-void GeomObject::SetTexVertex(uint32_t index, const TexVertex& t)
+void GeomObject::SetTexVertexChecked(uint32_t index, const TexVertex& t)
 {
     CheckedStore(texVertices, texVerticesReady, texVertexCount, index, t, "No esta iniciado el vector de Tvertices");
 }
 
-void GeomObject::SetTexFace(uint32_t index, const TexFace& t)
+void GeomObject::SetTexFaceChecked(uint32_t index, const TexFace& t)
 {
     CheckedStore(texFaces, texFacesReady, texFaceCount, index, t, "No esta iniciado el vector de Tcaras");
 }
 
-MeshVertex GeomObject::GetVertex(uint32_t index) const
+MeshVertex GeomObject::GetVertexChecked(uint32_t index) const
 {
     return CheckedFetch(vertices, verticesReady, vertexCount, index, "No esta iniciado el vector de vertices");
 }
 
-MeshFace GeomObject::GetFace(uint32_t index) const
+MeshFace GeomObject::GetFaceChecked(uint32_t index) const
 {
     return CheckedFetch(faces, facesReady, faceCount, index, "No esta iniciado el vector de caras");
 }
 
-TexVertex GeomObject::GetTexVertex(uint32_t index) const
+TexVertex GeomObject::GetTexVertexChecked(uint32_t index) const
 {
     return CheckedFetch(texVertices, texVerticesReady, texVertexCount, index, "No esta iniciado el vector de Tvertices");
 }
 
-TexFace GeomObject::GetTexFace(uint32_t index) const
+TexFace GeomObject::GetTexFaceChecked(uint32_t index) const
 {
     return CheckedFetch(texFaces, texFacesReady, texFaceCount, index, "No esta iniciado el vector de Tcaras");
 }

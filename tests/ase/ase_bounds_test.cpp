@@ -90,6 +90,25 @@ TEST(AseBounds, HugeLastFramesCutEveryTrackToOneLengthWithinTheAllowance)
     }
 }
 
+TEST(AseBounds, EveryTrackKeyOfTheTextIsAnnouncedWhereverItStands)
+{
+    // The keys count wherever they occur, inside other tokens, names and at
+    // the very end of the text too, at any alignment.
+    std::string text = Cameras(1, 2147483646);
+    for (int i = 0; i < 20; ++i)
+        text += std::string(size_t(i), ' ') + "*COMMENT \"*CAMERA_ANIMATION\"\nx*CONTROL_POS_TRACKy*CAMERA_ANIMATION\n";
+    text += "*CONTROL_POS_TRACK";
+    size_t keys = 0;
+    for (const char* key : {"*CONTROL_POS_TRACK", "*CAMERA_ANIMATION"})
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+            ++keys;
+    ASSERT_EQ(keys, 62u);
+    TempDir dir("bounds");
+    Read r;
+    ReadText(dir, text, &r);
+    EXPECT_NE(r.err.find("frames (" + std::to_string(keys) + " tracks announced)"), std::string::npos) << r.err;
+}
+
 TEST(AseBounds, CountsShareWhatTheWholeTextCanHold)
 {
     // Many objects, each announcing a billion of everything: together they

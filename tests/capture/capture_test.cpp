@@ -1,5 +1,6 @@
 // tesmar-capture end to end: a small production (one scene with a camera
 // track and a spinning object, a generated WAV, a script) captured to files.
+#include "capture/png_encoder.h"
 #include "support/png_frame.h"
 #include "support/production.h"
 #include "support/sound_files.h"
@@ -92,6 +93,20 @@ std::vector<std::string> FrameNames(uint64_t first, uint64_t last)
         names.push_back(name);
     }
     return names;
+}
+
+// An Image as the GL reads it back: bottom-up rows of blue, green, red and a
+// fourth byte.
+std::vector<unsigned char> ToBgra(const Image& image, unsigned char fourth = 0)
+{
+    std::vector<unsigned char> bgra(size_t(image.width) * image.height * 4);
+    for (size_t i = 0; i < size_t(image.width) * image.height; ++i) {
+        bgra[i * 4] = image.rgb[i * 3 + 2];
+        bgra[i * 4 + 1] = image.rgb[i * 3 + 1];
+        bgra[i * 4 + 2] = image.rgb[i * 3];
+        bgra[i * 4 + 3] = fourth;
+    }
+    return bgra;
 }
 
 struct Wav {
@@ -216,15 +231,22 @@ TEST_F(CaptureOfDemo, ASecondCaptureIsByteIdentical)
         EXPECT_TRUE(ReadFileBytes(Out(name)) == ReadFileBytes(production->dir.File("again/" + name))) << name;
 }
 
-TEST_F(CaptureOfDemo, EachFileIsTheFastestFreeImagePngOfItsPixels)
+TEST_F(CaptureOfDemo, EachFileIsOneEncodingOfItsPixelsNoLargerThanFreeImagesFastest)
 {
     ASSERT_EQ(status, 0) << err;
     // The frames are encoded on several threads; each file must be what one
-    // FreeImage save of a fresh 24-bit bitmap holding its pixels writes at
-    // the fastest deflate level.
+    // encoder writes for its pixels, and no larger than FreeImage's save at
+    // its fastest deflate level (the files of earlier versions).
+    PngEncoder encoder;
     for (const char* name : {"000000.png", "000091.png", "000105.png", "000120.png"}) {
         Image image = LoadPng(Out(name));
         ASSERT_EQ(image.width, kWidth) << name;
+        std::vector<unsigned char> bgra = ToBgra(image);
+        std::vector<unsigned char> png;
+        ASSERT_TRUE(encoder.Encode(uint32_t(image.width), uint32_t(image.height), bgra.data(), &png));
+        const std::string file = ReadFileBytes(Out(name));
+        EXPECT_TRUE(file == std::string(png.begin(), png.end())) << name;
+
         FIBITMAP* fresh = FreeImage_Allocate(image.width, image.height, 24);
         ASSERT_NE(fresh, nullptr);
         for (int y = 0; y < image.height; ++y) {
@@ -236,10 +258,46 @@ TEST_F(CaptureOfDemo, EachFileIsTheFastestFreeImagePngOfItsPixels)
                 line[x * 3 + FI_RGBA_BLUE] = BYTE(p.b);
             }
         }
-        const std::string again = production->dir.File(std::string("resaved-") + name);
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, fresh, again.c_str(), PNG_Z_BEST_SPEED));
+        const std::string before = production->dir.File(std::string("freeimage-") + name);
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, fresh, before.c_str(), PNG_Z_BEST_SPEED));
         FreeImage_Unload(fresh);
-        EXPECT_TRUE(ReadFileBytes(Out(name)) == ReadFileBytes(again)) << name;
+        EXPECT_LE(file.size(), ReadFileBytes(before).size()) << name;
+    }
+}
+
+TEST(PngEncoder, EveryPictureDecodesToExactlyItsPixels)
+{
+    // Edges, gradients, noise and flat runs, whose Paeth predictions go every
+    // way; widths of one and odd widths; the fourth byte never shows.
+    struct Case {
+        int width, height;
+    };
+    PngEncoder encoder;
+    uint32_t seed = 12345;
+    for (Case c : {Case{1, 1}, Case{1, 7}, Case{5, 1}, Case{161, 121}, Case{800, 600}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Image image;
+        image.width = c.width;
+        image.height = c.height;
+        image.rgb.resize(size_t(c.width) * c.height * 3);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                unsigned char* p = &image.rgb[(size_t(y) * c.width + x) * 3];
+                seed = seed * 1103515245u + 12345u;
+                const int region = (x / 37 + y / 23) % 4;
+                p[0] = region == 0 ? uint8_t(seed >> 24) : region == 1 ? uint8_t(x * 3) : region == 2 ? 255 : 0;
+                p[1] = region == 0 ? uint8_t(seed >> 16) : uint8_t(y * 5 + x);
+                p[2] = region == 3 ? uint8_t(seed >> 8) : uint8_t(255 - y);
+            }
+        std::vector<unsigned char> png;
+        ASSERT_TRUE(encoder.Encode(uint32_t(c.width), uint32_t(c.height), ToBgra(image, 0xA5).data(), &png));
+        TempDir dir("png");
+        const std::string path = dir.File("picture.png");
+        dir.Write("picture.png", std::string(png.begin(), png.end()));
+        Image decoded = LoadPng(path);
+        ASSERT_EQ(decoded.width, c.width);
+        ASSERT_EQ(decoded.height, c.height);
+        EXPECT_TRUE(decoded.rgb == image.rgb);
     }
 }
 
@@ -276,6 +334,32 @@ TEST(Capture, FromAndToWriteTheirFramesAndTheLoopingMusicOverThem)
     ASSERT_EQ(p.Capture("--fps 30 --to 1.5 --out full", &err), 0) << err;
     EXPECT_TRUE(ReadFileBytes(p.dir.File("clip/000030.png")) == ReadFileBytes(p.dir.File("full/000030.png")));
     EXPECT_FALSE(ReadFileBytes(p.dir.File("full/000030.png")) == ReadFileBytes(p.dir.File("full/000031.png")));
+}
+
+TEST(Capture, DiscardDrawsTheFramesAndWritesNothing)
+{
+    Production p(3.0, kScript);
+    auto tree = [&] {
+        std::vector<std::string> paths;
+        for (auto& e : fs::recursive_directory_iterator(p.dir.Path()))
+            paths.push_back(e.path().string() + " " + (e.is_regular_file() ? std::to_string(e.file_size()) : "/"));
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    const std::vector<std::string> before = tree();
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (const Case& c : {Case{"--discard", "drew 121 frames (0 to 120), nothing written\n"},
+                          Case{"--fps 30 --from 0.5 --to 1.5 --discard", "drew 31 frames (15 to 45), nothing written\n"},
+                          Case{"--discard --frame 1", "drew 1 frame (60 to 60), nothing written\n"}}) {
+        std::string err;
+        ASSERT_EQ(p.Capture(c.args, &err), 0) << c.args << "\n" << err;
+        EXPECT_NE(err.find(std::string("tesmar-capture: ") + c.message), std::string::npos) << c.args << "\n" << err;
+        EXPECT_NE(err.find(" frames/s"), std::string::npos) << err;
+        EXPECT_EQ(tree(), before) << c.args;
+    }
 }
 
 TEST(Capture, FrameWritesOneStillAtTheNearestFrame)
@@ -341,6 +425,8 @@ TEST(Capture, BadRequestsFailWithAMessage)
         {"--from 2 --to 1", 2, "--from is later than --to"},
         {"--from 1.505 --to 1.51", 2, "no frame lies between --from and --to"},
         {"--frame 1 --to 2", 2, "--frame writes one still image"},
+        {"--discard --out o", 2, "--discard writes nothing and cannot be combined with --out or --video"},
+        {"--video o.mp4 --discard", 2, "--discard writes nothing"},
         {"--speed 2", 2, "unknown option \"--speed\""},
         {"other-folder", 2, "unexpected argument \"other-folder\""},
         {"--out a-file --to 1", 1, "\"a-file\" exists and is not a folder"},

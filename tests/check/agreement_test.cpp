@@ -251,6 +251,17 @@ std::string LineOf(const std::string& text, int number)
     return line;
 }
 
+// "preconfig.txt:7: REASON, line ignored: detail" -> "REASON, line ignored";
+// empty when the player said no such thing.
+std::string RefusalReason(const std::string& said)
+{
+    const size_t colon = said.find(':'), second = colon == std::string::npos ? colon : said.find(": ", colon + 1);
+    const size_t end = said.find("ignored");
+    if (second == std::string::npos || end == std::string::npos || end < second)
+        return "";
+    return said.substr(second + 2, end + strlen("ignored") - (second + 2));
+}
+
 // The player reads the configuration as its runner does and each event as
 // its reader and dispatch do; every line it drops or that changes nothing
 // must be one the checker reports.
@@ -318,11 +329,12 @@ void ExpectAgreement(const Production& p)
                           << "nothing: " << LineOf(p.config, d.line) << "\n" << d.said << out;
             continue;
         }
-        // A number or a key the player refuses is reported in its words.
-        for (const char* reason : {kRefusedNotFinite, kRefusedNotInt, kRefusedKeysFull})
-            if (d.said.find(reason) != std::string::npos)
-                EXPECT_NE(reported->second.find(reason), std::string::npos)
-                    << "the player says " << d.said << "tesmar-check says " << reported->second;
+        // Whatever the player refuses is reported in its words: the reason
+        // it gives after "FILE:LINE: ", up to its "ignored".
+        const std::string reason = RefusalReason(d.said);
+        if (!reason.empty())
+            EXPECT_NE(reported->second.find(reason), std::string::npos)
+                << "the player says " << d.said << "tesmar-check says " << reported->second;
     }
     for (const auto& [number, what] : idle)
         EXPECT_TRUE(scriptReported.count(number))

@@ -108,11 +108,15 @@ std::vector<BrokenCase> BrokenCases()
         {"FxOnWrongTarget", c, s + "1.0 DEMO demo FX_SHOW\n", {{kScriptFile, 5, "no-effect", "note"}}, ""},
         {"FlagNothingReads", c, s + "1.0 DEMO demo FX_SATURATE 1\n", {{kScriptFile, 5, "no-effect", "note"}},
          "nothing reads"},
-        {"NoDisplay", c.substr(c.find("LOAD SOUND")), s, {{kConfigFile, 0, "display", "error"}}, ""},
+        {"NoDisplay", c.substr(c.find("LOAD SOUND")), s,
+         {{kConfigFile, 2, "display", "error"}}, "LOAD DISPLAY must come before"},
+        {"NoDisplayBeforeAScene", "LOAD ESCENA_ASE data\\escenas\\quad.ase quad\n" + c.substr(c.find("SET ESCENA")), s,
+         {{kConfigFile, 1, "display", "error"}},
+         "LOAD DISPLAY must come before this line: LOAD ESCENA_ASE needs the display, but no line opens it"},
         {"LateDisplay", "LOAD ESCENA_ASE data\\escenas\\quad.ase quad\nLOAD DISPLAY 320 240 32 NO\n" +
                             c.substr(c.find("SET ESCENA")),
          s, {{kConfigFile, 1, "display", "error"}}, "line 2"},
-        {"SecondDisplay", c + "LOAD DISPLAY 640 480 32 NO\n", s, {{kConfigFile, 7, "repeated"}}, "refuses it"},
+        {"SecondDisplay", c + "LOAD DISPLAY 640 480 32 NO\n", s, {{kConfigFile, 7, "repeated"}}, "second LOAD DISPLAY ignored"},
         {"SecondScript", c + "LOAD SCRIPT data\\script.txt\n", s, {{kConfigFile, 7, "repeated"}}, "line 6"},
         {"TooManyParticleSystems",
          [&] {
@@ -121,7 +125,7 @@ std::vector<BrokenCase> BrokenCases()
                  t += "LOAD PARTICULAS data\\vacio.par p" + std::to_string(i) + "\n";
              return t;
          }(),
-         s, {{kConfigFile, 57, "too-many"}}, "more than 50"},
+         s, {{kConfigFile, 57, "too-many"}}, "no room for more particle systems (at most 50 from the configuration), line ignored"},
     };
 }
 

@@ -9,7 +9,7 @@
 
 const char* const kCaptureUsage =
     "usage: tesmar-capture [-C DIR] [--fps N] [--from S] [--to S] [--frame T] [--out DIR]\n"
-    "                      [--video FILE]\n"
+    "                      [--video FILE] [--discard]\n"
     "Runs the production in the working directory on a frame clock and writes\n"
     "every frame as DIR/NNNNNN.png (frame n is drawn at n / N seconds) and the\n"
     "music heard over those frames as DIR/music.wav.\n"
@@ -22,7 +22,9 @@ const char* const kCaptureUsage =
     "  -C DIR      run the production in DIR (the paths above are then in DIR)\n"
     "  --video FILE  make FILE (say out.mp4) with ffmpeg instead: H.264 at N frames\n"
     "              a second with the music as AAC; with --out the PNGs and the\n"
-    "              WAV are written too\n";
+    "              WAV are written too\n"
+    "  --discard   draw the same frames but read nothing back and write nothing\n"
+    "              (drawing alone, to measure what a capture adds)\n";
 
 static bool ParseSeconds(const char* name, const char* text, double* value, std::string* error)
 {
@@ -71,6 +73,10 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
         }
         if (!error->empty())
             return false;
+        if (arg == "--discard") {
+            o.discard = true;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0) {
             *error = "unexpected argument \"" + arg + "\" (the production is the working directory)";
             return false;
@@ -131,6 +137,10 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
     if (o.help) {
         *options = o;
         return true;
+    }
+    if (o.discard && (o.hasOut || !o.videoPath.empty())) {
+        *error = "--discard writes nothing and cannot be combined with --out or --video";
+        return false;
     }
     if (o.hasFrame && (o.hasFrom || o.hasTo)) {
         *error = "--frame writes one still image and cannot be combined with --from or --to";

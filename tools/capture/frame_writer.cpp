@@ -1,8 +1,9 @@
 #include "frame_writer.h"
 
+#include "png_encoder.h"
+
 #include "platform/exit.h"
 
-#include <FreeImage.h>
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -148,6 +149,8 @@ void FrameWriter::Work()
     // The encoders run at the program's own priority: below everything
     // else, other work on the machine would take their cores for as long as
     // it runs.
+    PngEncoder encoder;
+    std::vector<unsigned char> png;
     for (;;) {
         Job job;
         {
@@ -160,34 +163,11 @@ void FrameWriter::Work()
         }
         changed.notify_all();  // room in the queue
 
-        // GL's rows come bottom-up, FreeImage's own row order.
-        FIBITMAP* bitmap = FreeImage_Allocate(int(job.width), int(job.height), 24);
-        bool encoded = bitmap != nullptr;
-        for (uint32_t y = 0; encoded && y < job.height; ++y) {
-            const unsigned char* in = &job.bgra[size_t(y) * job.width * 4];
-            BYTE* out = FreeImage_GetScanLine(bitmap, int(y));
-            for (uint32_t x = 0; x < job.width; ++x, in += 4, out += 3) {
-                out[FI_RGBA_BLUE] = in[0];
-                out[FI_RGBA_GREEN] = in[1];
-                out[FI_RGBA_RED] = in[2];
-            }
-        }
+        bool encoded = encoder.Encode(job.width, job.height, job.bgra.data(), &png);
         {
             std::lock_guard<std::mutex> hold(lock);
             spare.push_back(std::move(job.bgra));
         }
-        // A fresh bitmap carries no metadata, and FreeImage writes no time
-        // chunk: the same picture always gives the same bytes. The fastest
-        // deflate level halves the time per frame for a quarter more bytes;
-        // the frames are an intermediate for the video encoder.
-        FIMEMORY* memory = encoded ? FreeImage_OpenMemory() : nullptr;
-        encoded = memory && FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, PNG_Z_BEST_SPEED) != 0;
-        if (bitmap)
-            FreeImage_Unload(bitmap);
-        BYTE* bytes = nullptr;
-        DWORD size = 0;
-        if (encoded)
-            encoded = FreeImage_AcquireMemory(memory, &bytes, &size) != 0;
 
         std::unique_lock<std::mutex> hold(lock);
         changed.wait(hold, [&] { return nextToWrite == job.sequence; });
@@ -199,7 +179,7 @@ void FrameWriter::Work()
             if (encoded) {
                 FILE* f = fopen(scratch.c_str(), "wb");
                 if (f) {
-                    ok = fwrite(bytes, 1, size, f) == size;
+                    ok = fwrite(png.data(), 1, png.size(), f) == png.size();
                     ok = fclose(f) == 0 && ok;
                 }
                 ok = ok && rename(scratch.c_str(), job.path.c_str()) == 0;
@@ -212,8 +192,6 @@ void FrameWriter::Work()
         ++nextToWrite;
         hold.unlock();
         changed.notify_all();
-        if (memory)
-            FreeImage_CloseMemory(memory);
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // Frames from the window's back buffer to PNG files, encoded on worker
 // threads: the main thread only reads the pixels back and queues them, the
-// workers encode, and the files are written in frame order. The bytes are
-// those of a FreeImage PNG save at its fastest deflate level.
+// workers encode (png_encoder.h), and the files are written in frame order.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>

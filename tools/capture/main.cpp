@@ -153,7 +153,7 @@ int main(int argc, char** argv)
     // With --video alone the frames are streamed to ffmpeg, not written.
     VideoWriter video;
     const bool makeVideo = !options.videoPath.empty();
-    const bool writePngs = !makeVideo || options.hasOut;
+    const bool writePngs = !options.discard && (!makeVideo || options.hasOut);
     if (makeVideo) {
         std::string ffmpeg = FindFfmpeg(&error);
         if (ffmpeg.empty() || !video.Prepare(ffmpeg, options.videoPath, &error)) {
@@ -242,7 +242,7 @@ int main(int argc, char** argv)
             lastWritten = frame;
             ++written;
         }
-        Progress(realClock, frame, options.fps, frame + 1, written, false);
+        Progress(realClock, frame, options.fps, frame + 1, options.discard ? 0 : written, false);
         if (quit) {
             // FX_STOP stays the current event when it fires.
             interrupted = !(IsDemoStop(demo.currentEvent) && TimelineNow(demo) >= demo.currentEvent.time);
@@ -260,7 +260,7 @@ int main(int argc, char** argv)
     }
     if (!writer.Finish())
         return Fail(writer.Error());
-    Progress(realClock, frame, options.fps, frame + 1, written, true);
+    Progress(realClock, frame, options.fps, frame + 1, options.discard ? 0 : written, true);
 
     if (written == 0) {
         char message[256];
@@ -275,7 +275,7 @@ int main(int argc, char** argv)
     // VideoWriter.
     interrupted = interrupted || StopSignal() != 0;
     const std::string wavPath = writePngs ? options.outDir + "/music.wav" : video.ScratchPath("-music.wav");
-    if (hasMusic && (writePngs || !interrupted)) {
+    if (hasMusic && !options.discard && (writePngs || !interrupted)) {
         if (!WriteMusicWav(demo.music->FilePath(), firstWritten, lastWritten, options.fps, wavPath, &error))
             return Fail(error);
     }
@@ -292,6 +292,10 @@ int main(int argc, char** argv)
                 options.videoPath.c_str(), written, written == 1 ? "" : "s", options.fps,
                 hasMusic ? ", with the music" : "");
     }
+
+    if (options.discard)
+        fprintf(stderr, "tesmar-capture: drew %" PRIu64 " frame%s (%" PRIu64 " to %" PRIu64 "), nothing written\n",
+                written, written == 1 ? "" : "s", firstWritten, lastWritten);
 
     std::error_code ec;
     if (writePngs && fs::exists(FramePath(options.outDir, lastWritten + 1), ec))

@@ -8,6 +8,7 @@
 #include "config/config_line.h"
 #include "config/config_reader.h"
 #include "core/demo.h"
+#include "core/registry.h"
 #include "layers/layer2d.h"
 #include "platform/text_file.h"
 
@@ -142,8 +143,7 @@ struct ConfigChecker {
     {
         std::vector<LoadedObject>& registry = Registry(letter, false);
         if (registry.size() >= room) {
-            Add(kFindingTooMany, std::string("more than ") + std::to_string(room) + " " + What(letter) +
-                                     "s: the player refuses this line");
+            Add(kFindingTooMany, RegistryFullReason((std::string(What(letter)) + "s").c_str(), uint32_t(room), true));
             return;
         }
         const LoadedObject* first = named ? FindLoaded(registry, name) : nullptr;
@@ -220,10 +220,10 @@ void ConfigChecker::CheckLine(char* text)
     case ConfigLineStatus::Comment:
         return;
     case ConfigLineStatus::TooManyArgs:
-        Add(kFindingSurplusArgument, "more than 10 arguments: the player ignores the line");
+        Add(kFindingSurplusArgument, kRefusedTooManyArgs);
         return;
     case ConfigLineStatus::ArgTooLong:
-        Add(kFindingLineTooLong, "an argument longer than 99 characters: the player ignores the line");
+        Add(kFindingLineTooLong, kRefusedArgTooLong);
         return;
     case ConfigLineStatus::Ignored: {
         std::string word = cl.command;
@@ -313,9 +313,10 @@ void ConfigChecker::CheckCommand(const ConfigLine& cl, const ConfigRow& row)
                 Is(l.command, "LOAD") && Is(l.object, "DISPLAY"))
                 later = number;
         });
-        if (later)
-            Add(kFindingDisplay, title + " needs the display, but LOAD DISPLAY comes only at line " +
-                                     std::to_string(later) + ": the player stops here (exit status 3)");
+        Add(kFindingDisplay, std::string(kStopsWithoutDisplay) + ": " + title + " needs the display, but " +
+                                 (later ? "LOAD DISPLAY comes only at line " + std::to_string(later)
+                                        : std::string("no line opens it")) +
+                                 ": the player stops here (exit status 3)");
     }
     if (set && !CheckReference(row.args[0].kind, cl.Arg(1), "the line does nothing"))
         return;
@@ -442,10 +443,9 @@ bool ConfigChecker::CheckRange(const ConfigRow& row, const ConfigArgs& a)
         if (check.displayLine) {
             const bool loaded = !check.scenes.empty() || !check.layers.empty() || !check.particleSystems.empty() ||
                                 !check.pbuffers.empty();
-            Add(kFindingRepeated, "a second LOAD DISPLAY (the first is at line " + std::to_string(check.displayLine) +
-                                      (loaded ? "): things are loaded into the window already, so the player "
-                                                "refuses it"
-                                              : "): the player opens the window again"));
+            const std::string first = " (the first is at line " + std::to_string(check.displayLine) + ")";
+            Add(kFindingRepeated, loaded ? kRefusedSecondDisplay + first
+                                         : "a second LOAD DISPLAY" + first + ": the player opens the window again");
             return !loaded;
         }
         check.displayLine = line;
@@ -488,7 +488,7 @@ bool ConfigChecker::CheckRange(const ConfigRow& row, const ConfigArgs& a)
         check.scriptLine = line;
         check.scriptFile = "";
         if (strlen(cl.Arg(1)) > 255)
-            Add(kFindingLineTooLong, "a script file name longer than 255 characters: the player ignores the line");
+            Add(kFindingLineTooLong, kRefusedScriptNameTooLong);
         else if (ResolveDataFile(check, file, line, cl.Arg(1), "event script", &path))
             check.scriptFile = cl.Arg(1);
     }
@@ -504,7 +504,7 @@ void CheckConfiguration(ProductionCheck& check)
     bool opened = ReadLines(kConfigFile, [&](int number, ReadResult r, char* text) {
         checker.line = number;
         if (r == ReadResult::TooLong) {
-            checker.Add(kFindingLineTooLong, "line longer than 148 characters and its line end: the player ignores it");
+            checker.Add(kFindingLineTooLong, kRefusedLineTooLong);
         } else if (r == ReadResult::End) {
             if (strspn(text, " \r") != strlen(text))
                 checker.Add(kFindingUnterminated, "the last line has no line end: the player never runs it");
@@ -518,7 +518,8 @@ void CheckConfiguration(ProductionCheck& check)
         return;
     }
     check.configRead = true;
-    if (!check.displayLine)
+    // Said once: at the line where the player stops, else for the file.
+    if (!check.displayLine && !checker.displayReported)
         check.Add(checker.file, 0, kFindingDisplay, "no LOAD DISPLAY line: the player has nothing to show on and "
                                                      "stops (exit status 3)");
     check.layers.push_back(checker.allLayers.back());      // LPBUFFER

@@ -1,0 +1,142 @@
+#include "png_encoder.h"
+
+#include <libdeflate.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// libdeflate's fastest level: with the Paeth filter, on the sample's frames,
+// files 0.91 times the size of zlib's fastest level with libpng's filters
+// (FreeImage's save) in about half the time; levels 2 to 4 save another 2 to
+// 4 % for 1.3 to 1.8 times the time.
+const int kDeflateLevel = 1;
+
+// Pictures whose rows deflate to less than 1 / kFlatRatio of their bytes are
+// deflated at kStrongLevel too, and the smaller stream kept.
+const size_t kFlatRatio = 64;
+const int kStrongLevel = 9;
+
+const uint32_t kPixelsPerMetre = 2835;  // 72 an inch
+
+void PutU32(unsigned char* p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+// Appends a chunk of `type` whose data is already at the end of `png`
+// (`size` bytes after the room left for its length and type).
+void CloseChunk(std::vector<unsigned char>* png, size_t start, const char type[4])
+{
+    const uint32_t size = uint32_t(png->size() - start - 8);
+    PutU32(png->data() + start, size);
+    memcpy(png->data() + start + 4, type, 4);
+    const uint32_t crc = libdeflate_crc32(0, png->data() + start + 4, size + 4);
+    unsigned char tail[4];
+    PutU32(tail, crc);
+    png->insert(png->end(), tail, tail + 4);
+}
+
+// The predictor of PNG's Paeth filter, without branches.
+inline unsigned char Paeth(int a, int b, int c)
+{
+    int pa = abs(b - c), pb = abs(a - c), pc = abs(a + b - 2 * c);
+    int bc = pb <= pc ? b : c;
+    return uint8_t(pa <= pb && pa <= pc ? a : bc);
+}
+
+}  // namespace
+
+PngEncoder::PngEncoder()
+    : compressor(libdeflate_alloc_compressor(kDeflateLevel)), strong(libdeflate_alloc_compressor(kStrongLevel))
+{
+}
+
+PngEncoder::~PngEncoder()
+{
+    libdeflate_free_compressor(compressor);
+    libdeflate_free_compressor(strong);
+}
+
+bool PngEncoder::Encode(uint32_t width, uint32_t height, const unsigned char* bgra, std::vector<unsigned char>* png)
+{
+    if (!compressor)
+        return false;
+    const size_t stride = size_t(width) * 3;
+    rows.resize((stride + 1) * height);
+    line[0].assign(stride, 0);
+    line[1].assign(stride, 0);
+    for (uint32_t r = 0; r < height; ++r) {
+        // PNG rows go top-down.
+        const unsigned char* in = bgra + size_t(height - 1 - r) * width * 4;
+        unsigned char* cur = line[r & 1].data();
+        const unsigned char* up = line[(r & 1) ^ 1].data();
+        for (uint32_t x = 0; x < width; ++x) {
+            cur[x * 3] = in[x * 4 + 2];
+            cur[x * 3 + 1] = in[x * 4 + 1];
+            cur[x * 3 + 2] = in[x * 4];
+        }
+        unsigned char* out = &rows[(stride + 1) * r];
+        out[0] = 4;  // Paeth
+        for (size_t i = 0; i < 3 && i < stride; ++i)
+            out[1 + i] = uint8_t(cur[i] - up[i]);  // no left neighbours: Paeth is Up
+        for (size_t i = 3; i < stride; ++i)
+            out[1 + i] = uint8_t(cur[i] - Paeth(cur[i - 3], up[i], up[i - 3]));
+    }
+
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png->assign(signature, signature + 8);
+    size_t start = png->size();
+    png->resize(start + 8 + 13);
+    unsigned char* header = png->data() + start + 8;
+    PutU32(header, width);
+    PutU32(header + 4, height);
+    header[8] = 8;   // bits per sample
+    header[9] = 2;   // RGB
+    header[10] = 0;  // deflate
+    header[11] = 0;  // adaptive filtering
+    header[12] = 0;  // not interlaced
+    CloseChunk(png, start, "IHDR");
+
+    // 72 dots an inch, as the FreeImage saves of earlier versions say: a
+    // video made from the frames keeps its square pixels declared.
+    start = png->size();
+    png->resize(start + 8 + 9);
+    unsigned char* density = png->data() + start + 8;
+    PutU32(density, kPixelsPerMetre);
+    PutU32(density + 4, kPixelsPerMetre);
+    density[8] = 1;  // the unit is the metre
+    CloseChunk(png, start, "pHYs");
+
+    start = png->size();
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
+    png->resize(start + 8 + bound);
+    size_t packed = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), png->data() + start + 8, bound);
+    if (packed == 0)
+        return false;
+    // A nearly flat picture (a black frame, a fade) deflates to almost
+    // nothing at any level, and in little time: there the fastest level's
+    // coarser blocks would cost a few bytes over zlib's, so a stronger level
+    // is tried too (level 9: the strongest, 12, takes a tenth of a second on
+    // a black 800 x 600 frame).
+    if (strong && packed < rows.size() / kFlatRatio) {
+        std::vector<unsigned char>& other = line[0];  // free until the next picture
+        other.resize(bound);
+        size_t smaller = libdeflate_zlib_compress(strong, rows.data(), rows.size(), other.data(), bound);
+        if (smaller != 0 && smaller < packed) {
+            memcpy(png->data() + start + 8, other.data(), smaller);
+            packed = smaller;
+        }
+    }
+    png->resize(start + 8 + packed);
+    CloseChunk(png, start, "IDAT");
+
+    start = png->size();
+    png->resize(start + 8);
+    CloseChunk(png, start, "IEND");
+    return true;
+}
