@@ -5,12 +5,26 @@
 
 namespace {
 
+// What a textured 2D or billboard draw leaves on the texture units: unit 0
+// alone textured, with the picture the data names, generation off, active.
+constexpr GlStateFields UnitZeroTextured()
+{
+    GlStateFields s;
+    s.texture2D[0] = GLS_ON;
+    s.texture2D[1] = GLS_OFF;
+    s.textureGen[0] = GLS_OFF;
+    s.boundTexture[0] = GLS_BY_DATA;
+    s.activeUnit = 0;
+    s.matrixMode = GL_MODELVIEW;
+    return s;
+}
+
 // What every layer draw leaves (Layer2D::Draw): unit 0 alone textured with
 // the layer's picture, culling, depth test and depth writes back on, no
 // texture generation or lighting; the blending by the alpha function.
 constexpr GlStateFields LayerDrawLeaves(int32_t blend, int32_t source, int32_t destination)
 {
-    GlStateFields s;
+    GlStateFields s = UnitZeroTextured();
     s.depthTest = GLS_ON;
     s.depthMask = GLS_ON;
     s.blend = blend;
@@ -18,12 +32,6 @@ constexpr GlStateFields LayerDrawLeaves(int32_t blend, int32_t source, int32_t d
     s.blendDestination = destination;
     s.lighting = GLS_OFF;
     s.cullFace = GLS_ON;
-    s.texture2D[0] = GLS_ON;
-    s.texture2D[1] = GLS_OFF;
-    s.textureGen[0] = GLS_OFF;
-    s.boundTexture[0] = GLS_BY_DATA;
-    s.activeUnit = 0;
-    s.matrixMode = GL_MODELVIEW;
     return s;
 }
 
@@ -154,14 +162,8 @@ constexpr GlStateFields FlareExpects()
 
 constexpr GlStateFields FlareLeaves()
 {
-    GlStateFields s;
+    GlStateFields s = UnitZeroTextured();
     s.depthMask = GLS_ON;
-    s.texture2D[0] = GLS_ON;
-    s.texture2D[1] = GLS_OFF;
-    s.textureGen[0] = GLS_OFF;
-    s.boundTexture[0] = GLS_BY_DATA;
-    s.activeUnit = 0;
-    s.matrixMode = GL_MODELVIEW;
     return s;
 }
 
@@ -175,7 +177,7 @@ constexpr GlStateFields ParticleExpects()
 
 constexpr GlStateFields ParticleLeaves()
 {
-    GlStateFields s;
+    GlStateFields s = UnitZeroTextured();
     s.depthMask = GLS_ON;
     s.blend = GLS_ON;
     s.blendSource = GLS_BY_DATA;
@@ -183,13 +185,8 @@ constexpr GlStateFields ParticleLeaves()
     s.fog = GLS_OFF;
     s.lighting = GLS_OFF;
     s.cullFace = GLS_ON;
-    s.texture2D[0] = GLS_ON;
-    s.texture2D[1] = GLS_OFF;
-    s.textureGen[0] = GLS_BY_DATA;
+    s.textureGen[0] = GLS_BY_DATA;  // off on the unit active at entry
     s.textureGen[1] = GLS_BY_DATA;
-    s.boundTexture[0] = GLS_BY_DATA;
-    s.activeUnit = 0;
-    s.matrixMode = GL_MODELVIEW;
     return s;
 }
 
@@ -202,19 +199,13 @@ constexpr GlStateFields FontExpects()
 
 constexpr GlStateFields FontLeaves()
 {
-    GlStateFields s;
+    GlStateFields s = UnitZeroTextured();
     s.depthTest = GLS_ON;
     s.blend = GLS_OFF;
     s.blendSource = GL_ONE;
     s.blendDestination = GL_ONE;
     s.lighting = GLS_OFF;
     s.cullFace = GLS_OFF;
-    s.texture2D[0] = GLS_ON;
-    s.texture2D[1] = GLS_OFF;
-    s.textureGen[0] = GLS_OFF;
-    s.boundTexture[0] = GLS_BY_DATA;
-    s.activeUnit = 0;
-    s.matrixMode = GL_MODELVIEW;
     s.projection = GLS_PERSPECTIVE;
     return s;
 }
