@@ -109,11 +109,44 @@ static DisplayKey KeyOf(SDLKey sym)
     case SDLK_HOME: return DisplayKey::Home;
     case SDLK_r: return DisplayKey::R;
     case SDLK_h: return DisplayKey::H;
+    case SDLK_COMMA: return DisplayKey::Comma;
+    case SDLK_PERIOD: return DisplayKey::Period;
+    case SDLK_LEFTBRACKET: return DisplayKey::LeftBracket;
+    case SDLK_RIGHTBRACKET: return DisplayKey::RightBracket;
+    case SDLK_BACKSPACE: return DisplayKey::Backspace;
     default: return DisplayKey::Other;
     }
 }
 
-uint32_t Display::PollKeys(DisplayKey* keys, uint32_t max, bool* closed)
+// The input an SDL event stands for; false for the others.
+static bool InputOf(const SDL_Event& event, DisplayInput* input)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        input->kind = DisplayInputKind::Key;
+        input->key = KeyOf(event.key.keysym.sym);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT)
+            return false;
+        input->kind = event.type == SDL_MOUSEBUTTONDOWN ? DisplayInputKind::Press : DisplayInputKind::Release;
+        input->x = event.button.x;
+        input->y = event.button.y;
+        return true;
+    case SDL_MOUSEMOTION:
+        if (!(event.motion.state & SDL_BUTTON(SDL_BUTTON_LEFT)))
+            return false;
+        input->kind = DisplayInputKind::Drag;
+        input->x = event.motion.x;
+        input->y = event.motion.y;
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t Display::PollInput(DisplayInput* inputs, uint32_t max, bool* closed)
 {
     uint32_t count = 0;
     if (StopSignal() != 0 && closed)
@@ -122,11 +155,18 @@ uint32_t Display::PollKeys(DisplayKey* keys, uint32_t max, bool* closed)
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT && closed)
             *closed = true;
-        if (event.type == SDL_KEYDOWN && count < max)
-            keys[count++] = KeyOf(event.key.keysym.sym);
+        DisplayInput input;
+        if (!InputOf(event, &input))
+            continue;
+        if (input.kind == DisplayInputKind::Drag && count > 0 && inputs[count - 1].kind == DisplayInputKind::Drag)
+            inputs[count - 1] = input;  // only where the drag has got to counts
+        else if (count < max)
+            inputs[count++] = input;
     }
     return count;
 }
+
+void Display::ShowPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
 void Display::Quit() { SDL_Quit(); }
 

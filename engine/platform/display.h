@@ -1,8 +1,34 @@
 #pragma once
 #include <cstdint>
 
-// The keys a tool can read from the window (PollKeys).
-enum class DisplayKey { Other, Escape, Space, Left, Right, Up, Down, Home, R, H };
+// The keys a tool can read from the window (PollInput).
+enum class DisplayKey {
+    Other,
+    Escape,
+    Space,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    R,
+    H,
+    Comma,
+    Period,
+    LeftBracket,
+    RightBracket,
+    Backspace,
+};
+
+// What a tool reads from the window: a key pressed, or the left mouse button
+// pressed, moved while held or released at a window pixel (x from the left,
+// y from the top).
+enum class DisplayInputKind { Key, Press, Drag, Release };
+struct DisplayInput {
+    DisplayInputKind kind = DisplayInputKind::Key;
+    DisplayKey key = DisplayKey::Other;  // for Key
+    int32_t x = 0, y = 0;                // for the others
+};
 
 // The window with its OpenGL context and the two projections used in drawing.
 class Display {
@@ -33,11 +59,14 @@ public:
     // Drains the event queue; true when the window was closed, Escape is down
     // or a stop signal came (platform/stop_signals.h).
     static bool PollQuit();
-    // Drains the event queue into the keys pressed since the last call, in
-    // order (at most `max`; keys beyond it are dropped) and returns how many;
-    // `closed` is set when the window was closed or a stop signal came. For
-    // tools driven by keys.
-    static uint32_t PollKeys(DisplayKey* keys, uint32_t max, bool* closed);
+    // Drains the event queue into the input since the last call, in order
+    // (at most `max`; input beyond it is dropped) and returns how many; the
+    // moves of one drag in a row come as its last. `closed` is set when the
+    // window was closed or a stop signal came. For tools driven by keys and
+    // the mouse.
+    static uint32_t PollInput(DisplayInput* inputs, uint32_t max, bool* closed);
+    // The mouse pointer over the window, hidden as the player opens it.
+    static void ShowPointer(bool shown);
     // Closes SDL (the shutdown sequence's last step).
     static void Quit();
 };

@@ -1,6 +1,6 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP ask the program to stop as Escape does: the
-// frame loop ends after the frame in hand (Display::PollQuit and PollKeys
+// frame loop ends after the frame in hand (Display::PollQuit and PollInput
 // report it), the shutdown runs and the program exits with 128 + the
 // signal's number. A second one ends the process at once (AbandonProcess)
 // with the status the first asked for.

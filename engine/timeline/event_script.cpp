@@ -306,3 +306,13 @@ void EventScript::SaveRecordedTimes(const char* path)
         fprintf(f, "%f\n", double(events[i].time));
     fclose(f);
 }
+
+bool FindDemoStop(const EventScript& script, float* time)
+{
+    for (uint32_t i = 0; i < script.count; ++i)
+        if (IsDemoStop(script.events[i])) {
+            *time = script.events[i].time;
+            return true;
+        }
+    return false;
+}

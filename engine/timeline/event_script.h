@@ -50,3 +50,7 @@ public:
     bool Next(ScriptEvent* destination);  // false when exhausted
     void SaveRecordedTimes(const char* path);
 };
+
+// The time of the script's first FX_STOP for DEMO in firing order (a sorted
+// script's first); false when it has none.
+bool FindDemoStop(const EventScript& script, float* time);

@@ -12,6 +12,15 @@ namespace {
 
 int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
 
+// Times that go forward: a release and a press of one key at the same time
+// read as the key held down (auto-repeat) to SDL.
+Time NextEventTime()
+{
+    static Time stamp = 1000;
+    stamp += 20;
+    return stamp;
+}
+
 // Windows come and go while we walk the tree: ignore their errors.
 struct Connection {
     ::Display* dpy;
@@ -238,11 +247,7 @@ bool SendX11Key(unsigned long window, const char* key, bool press)
     ev.xkey.window = window;
     ev.xkey.root = DefaultRootWindow(c.dpy);
     ev.xkey.subwindow = None;
-    // Times that go forward: a release and a press of one key at the same
-    // time read as the key held down (auto-repeat) to SDL.
-    static Time stamp = 1000;
-    stamp += 20;
-    ev.xkey.time = stamp;
+    ev.xkey.time = NextEventTime();
     ev.xkey.x = ev.xkey.y = ev.xkey.x_root = ev.xkey.y_root = 1;
     ev.xkey.state = 0;
     ev.xkey.keycode = XKeysymToKeycode(c.dpy, sym);
@@ -260,4 +265,39 @@ bool RaiseX11Window(unsigned long window)
     XRaiseWindow(c.dpy, window);
     XSync(c.dpy, False);
     return true;
+}
+
+bool SendX11Mouse(unsigned long window, X11Mouse what, int x, int y)
+{
+    Connection c;
+    if (!c.dpy)
+        return false;
+    XEvent ev = {};
+    // A press from no button held; a move or a release with the left one down.
+    auto place = [&](auto& e) {
+        e.display = c.dpy;
+        e.window = window;
+        e.root = DefaultRootWindow(c.dpy);
+        e.subwindow = None;
+        e.time = NextEventTime();
+        e.x = e.x_root = x;
+        e.y = e.y_root = y;
+        e.state = what == X11Mouse::Press ? 0 : Button1Mask;
+        e.same_screen = True;
+    };
+    long mask = 0;
+    if (what == X11Mouse::Move) {
+        place(ev.xmotion);
+        ev.xmotion.type = MotionNotify;
+        ev.xmotion.is_hint = NotifyNormal;
+        mask = PointerMotionMask | ButtonMotionMask | Button1MotionMask;
+    } else {
+        place(ev.xbutton);
+        ev.xbutton.type = what == X11Mouse::Press ? ButtonPress : ButtonRelease;
+        ev.xbutton.button = Button1;
+        mask = what == X11Mouse::Press ? ButtonPressMask : ButtonReleaseMask;
+    }
+    Status s = XSendEvent(c.dpy, window, True, mask, &ev);
+    XSync(c.dpy, False);
+    return s != 0;
 }

@@ -39,6 +39,12 @@ bool X11ScreenSize(int* width, int* height);
 // the next program on the display. `key` is a keysym name ("Escape").
 bool SendX11Key(unsigned long window, const char* key, bool press);
 
+// The left mouse button pressed, the pointer moved with it held, or the
+// button released, at the window's pixel (x, y) from its top left; sent to
+// the window itself as SendX11Key's keys are.
+enum class X11Mouse { Press, Move, Release };
+bool SendX11Mouse(unsigned long window, X11Mouse what, int x, int y);
+
 // Brings the window to the top of the stack (other tests' windows share the
 // display and may cover it).
 bool RaiseX11Window(unsigned long window);

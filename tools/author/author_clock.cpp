@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/frame_clock.h"
 
+#include <cmath>
 #include <time.h>
 
 namespace {
@@ -59,4 +60,9 @@ void AuthorClockSetPaused(bool pausedNow)
     baseCounter = AuthorClockCounter();
     baseRealNs = RealNs();
     paused = pausedNow;
+}
+
+uint64_t FrameNearest(double seconds)
+{
+    return seconds > 0.0 ? uint64_t(std::llround(seconds * AUTHOR_FRAMES_PER_SECOND)) : 0;
 }

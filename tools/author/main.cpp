@@ -1,14 +1,17 @@
 // tesmar-author: plays the production in the working directory as the player
 // does, with its sound, and lets its author jump about in it (pause, seek,
-// back to 0), reloads the event script when it is saved, and shows a time
-// display. Every jump replays the production from its configured state on
+// back to 0, step a frame, loop, point at the timeline strip), reloads the
+// event script when it is saved, and shows a time display with the strip. Every jump replays the production from its configured state on
 // the capture tool's frame clock, so the picture after it is the one the
 // capture tool makes of that frame.
 #include "author_clock.h"
 #include "author_options.h"
 #include "held_picture.h"
+#include "loop_range.h"
+#include "music_peaks.h"
 #include "script_errors.h"
 #include "time_display.h"
+#include "timeline_strip.h"
 
 #include "audio/music.h"
 #include "config/config.h"
@@ -36,8 +39,7 @@
 
 namespace {
 
-// The capture tool's default rate: a jump lands on its frames.
-const uint32_t kFramesPerSecond = 60;
+const uint32_t kFramesPerSecond = AUTHOR_FRAMES_PER_SECOND;
 
 Demo demo;
 
@@ -61,15 +63,24 @@ private:
     bool framePending = false;    // the frame shown is drawn; its dispatch has not run
     bool showDisplay = false;
     std::string error;
+    MusicPeaks peaks;
+    LoopRange loop;
+    bool scrubbing = false;  // the left button went down on the strip and is held
     // Frames per second over the last second of real time.
     std::chrono::steady_clock::time_point fpsSince = std::chrono::steady_clock::now();
     uint32_t framesSince = 0;
     double framesPerSecond = 0.0;
 
     void Seek(double seconds);
+    void Step(int frames);
     void SetPaused(bool on);
     void Reload();
-    bool HandleKeys();
+    bool HandleInput();
+    void HandleKey(DisplayKey key);
+    void HandlePointer(const DisplayInput& input);
+    void FollowLoop();
+    StripGeometry Strip() const;
+    void DrawDisplay();
     void CountFrame();
     uint32_t Width() const { return demo.display->Width(); }
     uint32_t Height() const { return demo.display->Height(); }
@@ -80,6 +91,9 @@ void Author::Start(double seconds, bool startPaused)
     paused = startPaused;
     SaveDemoState(demo, &configured);
     Font::UseBuiltInGlyphs(*demo.display);
+    Display::ShowPointer(true);  // for the strip
+    if (demo.music && demo.music->HasStream())
+        peaks.Start(demo.music->FilePath());
     if (demo.eventScript && demo.scriptPath[0]) {
         scriptFile = ResolvePath(demo.scriptPath);
         if (!watch.Start(scriptFile))
@@ -92,7 +106,7 @@ void Author::Seek(double seconds)
 {
     if (!(seconds > 0.0))
         seconds = 0.0;
-    const uint64_t frame = uint64_t(std::llround(seconds * kFramesPerSecond));
+    const uint64_t frame = FrameNearest(seconds);
     if (demo.music)
         demo.music->Pause();
     ReplayResult result = ReplayToFrame(demo, configured, frame, kFramesPerSecond, &cache);
@@ -105,6 +119,17 @@ void Author::Seek(double seconds)
     AuthorClockInstall(counter, paused);
     if (demo.music && !paused)
         demo.music->Resume();
+    fprintf(stderr, "%s: showing frame %llu (%s)\n", ToolName(), (unsigned long long)result.frame,
+            ClockText(double(result.frame) / kFramesPerSecond).c_str());
+    fflush(stderr);
+}
+
+// Paused, `frames` on from the frame nearest to now.
+void Author::Step(int frames)
+{
+    SetPaused(true);
+    const int64_t frame = int64_t(FrameNearest(AuthorClockSeconds())) + frames;
+    Seek(double(std::max<int64_t>(frame, 0)) / kFramesPerSecond);
 }
 
 void Author::SetPaused(bool on)
@@ -148,48 +173,125 @@ void Author::Reload()
     Seek(AuthorClockSeconds());
 }
 
-// The keys pressed since the last pass. False on Escape or a closed window.
-bool Author::HandleKeys()
+// The input since the last pass. False on Escape or a closed window.
+bool Author::HandleInput()
 {
-    DisplayKey keys[32];
+    DisplayInput inputs[32];
     bool closed = false;
-    uint32_t count = Display::PollKeys(keys, 32, &closed);
+    uint32_t count = Display::PollInput(inputs, 32, &closed);
     if (closed)
         return false;
     for (uint32_t i = 0; i < count; ++i) {
-        const double now = AuthorClockSeconds();
-        switch (keys[i]) {
-        case DisplayKey::Escape:
+        if (inputs[i].kind != DisplayInputKind::Key)
+            HandlePointer(inputs[i]);
+        else if (inputs[i].key == DisplayKey::Escape)
             return false;
-        case DisplayKey::Space:
-            SetPaused(!paused);
-            break;
-        case DisplayKey::Left:
-            Seek(now - 1.0);
-            break;
-        case DisplayKey::Right:
-            Seek(now + 1.0);
-            break;
-        case DisplayKey::Down:
-            Seek(now - 10.0);
-            break;
-        case DisplayKey::Up:
-            Seek(now + 10.0);
-            break;
-        case DisplayKey::Home:
-            Seek(0.0);
-            break;
-        case DisplayKey::R:
-            Reload();
-            break;
-        case DisplayKey::H:
-            showDisplay = !showDisplay;
-            break;
-        case DisplayKey::Other:
-            break;
-        }
+        else
+            HandleKey(inputs[i].key);
     }
     return true;
+}
+
+void Author::HandleKey(DisplayKey key)
+{
+    const double now = AuthorClockSeconds();
+    switch (key) {
+    case DisplayKey::Space:
+        SetPaused(!paused);
+        break;
+    case DisplayKey::Left:
+        Seek(now - 1.0);
+        break;
+    case DisplayKey::Right:
+        Seek(now + 1.0);
+        break;
+    case DisplayKey::Down:
+        Seek(now - 10.0);
+        break;
+    case DisplayKey::Up:
+        Seek(now + 10.0);
+        break;
+    case DisplayKey::Home:
+        Seek(0.0);
+        break;
+    case DisplayKey::Comma:
+        Step(-1);
+        break;
+    case DisplayKey::Period:
+        Step(1);
+        break;
+    case DisplayKey::LeftBracket:
+        loop.SetStart(now);
+        break;
+    case DisplayKey::RightBracket:
+        loop.SetEnd(now);
+        break;
+    case DisplayKey::Backspace:
+        loop.Clear();
+        break;
+    case DisplayKey::R:
+        Reload();
+        break;
+    case DisplayKey::H:
+        showDisplay = !showDisplay;
+        scrubbing = false;
+        break;
+    case DisplayKey::Escape:
+    case DisplayKey::Other:
+        break;
+    }
+}
+
+// A press on the shown strip jumps to the time of its column, and so does
+// every move while the button stays down; elsewhere the mouse does nothing.
+void Author::HandlePointer(const DisplayInput& input)
+{
+    const StripGeometry strip = Strip();
+    if (input.kind == DisplayInputKind::Press)
+        scrubbing = showDisplay && strip.Holds(input.x, input.y);
+    else if (input.kind == DisplayInputKind::Release)
+        scrubbing = false;
+    if (scrubbing && input.kind != DisplayInputKind::Release)
+        Seek(strip.ColumnTime(std::clamp(input.x, 0, strip.width - 1)));
+}
+
+// Playing past the loop's end goes back to its start, before the frame past
+// it is drawn.
+void Author::FollowLoop()
+{
+    if (!paused && loop.Passed(AuthorClockSeconds()))
+        Seek(loop.start);
+}
+
+StripGeometry Author::Strip() const
+{
+    StripGeometry strip;
+    strip.width = int32_t(Width());
+    strip.height = int32_t(Height());
+    const double musicLength = demo.music && demo.music->HasStream() ? double(demo.music->GetLength()) : 0.0;
+    strip.end = StripEnd(demo.eventScript, musicLength);
+    return strip;
+}
+
+// The time display and the strip, over the frame in the window only: the
+// held picture was taken before them.
+void Author::DrawDisplay()
+{
+    TimeDisplayText text;
+    text.seconds = AuthorClockSeconds();
+    text.framesPerSecond = framesPerSecond;
+    text.paused = paused;
+    text.stopped = stopped;
+    text.error = error;
+    DescribeEvents(demo, &text);
+    DrawTimeDisplay(*demo.display, text);
+    StripView view;
+    view.geometry = Strip();
+    peaks.ColumnPeaks(view.geometry, &view.peaks);
+    view.script = demo.eventScript;
+    view.loop = &loop;
+    view.playhead = text.seconds;
+    DrawStrip(view);
 }
 
 void Author::CountFrame()
@@ -206,6 +308,7 @@ void Author::CountFrame()
 
 bool Author::RunOnce()
 {
+    FollowLoop();
     if (!paused) {
         if (framePending) {
             held.Draw();  // the frame a jump drew
@@ -224,19 +327,11 @@ bool Author::RunOnce()
     } else {
         held.Draw();
     }
-    if (showDisplay) {
-        TimeDisplayText text;
-        text.seconds = AuthorClockSeconds();
-        text.framesPerSecond = framesPerSecond;
-        text.paused = paused;
-        text.stopped = stopped;
-        text.error = error;
-        DescribeEvents(demo, &text);
-        DrawTimeDisplay(*demo.display, text);
-    }
+    if (showDisplay)
+        DrawDisplay();
     Display::SwapBuffers();
     CountFrame();
-    if (!HandleKeys())
+    if (!HandleInput())
         return false;
     if (watch.Changed())
         Reload();

@@ -37,19 +37,6 @@ namespace fs = std::filesystem;
 
 static Demo demo;
 
-// The first FX_STOP for DEMO in firing order, if the script has one.
-static bool FindStopTime(const Demo& d, float* time)
-{
-    if (!d.eventScript)
-        return false;
-    for (uint32_t i = 0; i < d.eventScript->count; ++i)
-        if (IsDemoStop(d.eventScript->events[i])) {
-            *time = d.eventScript->events[i].time;
-            return true;
-        }
-    return false;
-}
-
 // The real clock, kept from before the frame clock replaced it; only the
 // progress line reads it.
 struct RealClock {
@@ -198,7 +185,7 @@ int main(int argc, char** argv)
 
     const FrameRange range = CaptureFrameRange(options);
     float stopTime = 0.0f;
-    const bool hasStop = FindStopTime(demo, &stopTime);
+    const bool hasStop = demo.eventScript && FindDemoStop(*demo.eventScript, &stopTime);
     const bool hasMusic = demo.music && demo.music->HasStream();
     const double musicLength = hasMusic ? double(demo.music->GetLength()) : 0.0;
     if (range.last == kNoLastFrame) {
