@@ -1,12 +1,14 @@
 // tesmar-author end to end: the tool run on a copy of the sample production
 // under the test's X server, driven by key events sent to its window, its
 // window read back and compared with the frames tesmar-capture makes.
+#include "author/timeline_strip.h"
 #include "support/child_process.h"
 #include "support/png_file.h"
 #include "support/production.h"
 #include "support/sound_files.h"
 #include "support/test_support.h"
 #include "support/x11_client.h"
+#include "timeline/script_event.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+std::ostream& operator<<(std::ostream& out, StripColour c)
+{
+    return out << int(c.r) << "," << int(c.g) << "," << int(c.b);
+}
 
 namespace {
 
@@ -141,6 +148,13 @@ public:
         SendX11Key(window, key, false);
     }
 
+    void Mouse(X11Mouse what, int x, int y) { SendX11Mouse(window, what, x, y); }
+    void Click(int x, int y)
+    {
+        Mouse(X11Mouse::Press, x, y);
+        Mouse(X11Mouse::Release, x, y);
+    }
+
     Picture Read() const
     {
         Picture p;
@@ -181,6 +195,21 @@ public:
     }
 
     std::string Err() const { return ReadFileBytes(dir + "/.err.txt"); }
+    // How many times stderr has said it shows `frame`.
+    int Shown(long frame) const
+    {
+        const std::string line = "showing frame " + std::to_string(frame) + " ";
+        const std::string err = Err();
+        int count = 0;
+        for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1))
+            ++count;
+        return count;
+    }
+    // Waits until stderr has said it shows `frame` `times` times.
+    bool WaitShown(long frame, int times, int timeoutMs = 30000) const
+    {
+        return WaitUntil([&] { return Shown(frame) >= times; }, timeoutMs);
+    }
 
     int Stop()
     {
@@ -415,6 +444,176 @@ TEST(Author, PauseHoldsThePictureAndTheMusic)
     // most two of its buffers of 1024 frames.
     EXPECT_LE(runs[1].first, runs[0].last + 1);
     EXPECT_GE(runs[1].first, runs[0].last + 1 - 2048) << "paused for 1.8 s, the music went on from where it was";
+}
+
+// The timeline strip of the sample copy: it ends at its FX_STOP at 9 s,
+// before the music does, so column x of the 800 stands for x / 800 * 9 s,
+// and a jump there lands on the frame nearest to it at 60 a second.
+const double kStripEnd = 9.0;
+const int kStripRow = kHeight - STRIP_HEIGHT / 2;  // a window row (from the top) in the strip's middle
+
+double ColumnSeconds(int x) { return x / double(kWidth) * kStripEnd; }
+long FrameAt(double seconds) { return std::lround(seconds * 60.0); }
+int StripColumn(double seconds) { return std::min(kWidth - 1, int(std::floor(seconds / kStripEnd * kWidth))); }
+std::string FrameSeconds(long frame)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.6f", double(frame) / 60.0);
+    return text;
+}
+
+// The colour of the window's pixel at column x, `row` rows up from its bottom.
+StripColour PixelAt(const Picture& p, int x, int row)
+{
+    const size_t at = (size_t(row) * kWidth + size_t(x)) * 3;
+    return {p[at], p[at + 1], p[at + 2]};
+}
+
+// A click on the shown strip jumps to its column's time, and so does a drag,
+// to where the pointer is let go (even off the strip); a click anywhere else,
+// or on the strip while the display is hidden, does nothing.
+TEST(Author, TheStripJumpsToTheTimeOfTheColumnClickedOrDraggedTo)
+{
+    SampleCopy sample;
+    const int clicked = 600, dragged = 480;
+    const long clickFrame = FrameAt(ColumnSeconds(clicked)), dragFrame = FrameAt(ColumnSeconds(dragged));
+    const Picture at6 = CaptureFrame(sample.dir.Path(), "6");
+    const Picture atClick = CaptureFrame(sample.dir.Path(), FrameSeconds(clickFrame));
+    const Picture atDrag = CaptureFrame(sample.dir.Path(), FrameSeconds(dragFrame));
+    ASSERT_GT(MaxDifference(at6, atClick), 0);
+    ASSERT_GT(MaxDifference(atDrag, atClick), 0);
+
+    AuthorRun run(sample.dir.Path(), {"--start", "6", "--paused"});
+    ASSERT_TRUE(run.Open()) << run.Err();
+    ASSERT_TRUE(run.WaitShown(360, 1)) << run.Err();
+    ASSERT_EQ(MaxDifference(run.WaitFor(at6, 0), at6), 0);
+    run.Click(clicked, kStripRow);  // the display is hidden
+    run.Key("h");
+    run.Click(clicked, kHeight - STRIP_HEIGHT - 1);  // just above the strip
+    run.Click(clicked, 300);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    run.Key("h");
+    EXPECT_EQ(MaxDifference(run.WaitFor(at6, 0), at6), 0) << "clicks off the shown strip do nothing";
+    EXPECT_EQ(run.Shown(clickFrame), 0) << run.Err();
+    run.Key("h");
+    run.Click(clicked, kStripRow);
+    EXPECT_TRUE(run.WaitShown(clickFrame, 1)) << run.Err();
+    run.Key("h");
+    EXPECT_EQ(MaxDifference(run.WaitFor(atClick, 0), atClick), 0) << "column " << clicked;
+
+    run.Key("h");
+    run.Mouse(X11Mouse::Press, 100, kHeight - 1);
+    run.Mouse(X11Mouse::Move, 300, kStripRow);
+    run.Mouse(X11Mouse::Move, dragged, 200);  // off the strip, the drag goes on
+    EXPECT_TRUE(run.WaitShown(dragFrame, 1)) << run.Err();
+    run.Mouse(X11Mouse::Release, dragged, 200);
+    run.Mouse(X11Mouse::Move, 700, kStripRow);  // the button is up: no drag
+    run.Key("h");
+    EXPECT_EQ(MaxDifference(run.WaitFor(atDrag, 0), atDrag), 0) << "dragged to column " << dragged;
+    EXPECT_EQ(run.Shown(360), 1) << run.Err();
+    EXPECT_EQ(run.Shown(FrameAt(ColumnSeconds(700))), 0) << run.Err();
+    EXPECT_EQ(run.Stop(), 0);
+}
+
+// The strip with the display shown: the playhead's column white, an event's
+// tick in its target kind's colour at its time's column, the loop's ends and
+// inside, the waveform; nothing above it changes, and with the display
+// hidden again the window is the captured frame.
+TEST(Author, TheStripShowsThePlayheadTheEventsAndTheLoop)
+{
+    SampleCopy sample;
+    const Picture atStop = CaptureFrame(sample.dir.Path(), "9");
+    AuthorRun run(sample.dir.Path(), {"--start", "6", "--paused"});
+    ASSERT_TRUE(run.Open()) << run.Err();
+    run.Key("bracketleft");  // 6 s
+    run.Key("Right");
+    run.Key("bracketright");  // 7 s
+    run.Key("Up");            // past the end: the stop frame, at 9 s
+    ASSERT_TRUE(run.WaitShown(540, 1)) << run.Err();
+    ASSERT_EQ(MaxDifference(run.WaitFor(atStop, 0), atStop), 0);
+    run.Key("h");
+    ASSERT_TRUE(WaitUntil([&] { return DifferingPixels(run.Read(), atStop, 0, kHeight - STRIP_HEIGHT, kWidth,
+                                                       STRIP_HEIGHT) > kWidth * STRIP_HEIGHT / 2; },
+                          20000));
+    // The waveform comes from a thread: wait for its last column.
+    const int lastWave = kWidth - 2;  // the last column is the playhead's
+    Picture shown;
+    EXPECT_TRUE(WaitUntil([&] { return PixelAt(shown = run.Read(), lastWave, kStripWaveMiddle) == kStripWave; },
+                          20000));
+    shown = run.Settled();
+    EXPECT_EQ(DifferingPixels(atStop, shown, 420, 0, kWidth - 420, kHeight - STRIP_HEIGHT), 0)
+        << "nothing changes above the strip but the time display";
+    for (int row = 0; row < STRIP_HEIGHT; ++row)
+        EXPECT_EQ(PixelAt(shown, kWidth - 1, row), kStripPlayhead) << "the playhead at 9 s, row " << row;
+    // The first blur switch (2 s) and the title's first show (0.5 s) have
+    // their columns to themselves.
+    struct Tick {
+        double seconds;
+        int32_t kind;
+    } ticks[] = {{2.0, TARGET_DEMO}, {0.5, TARGET_LAYER}, {3.5, TARGET_DEMO}};
+    for (const Tick& t : ticks) {
+        const int x = StripColumn(t.seconds);
+        for (int row = kStripTickBottom; row < STRIP_HEIGHT; ++row)
+            EXPECT_EQ(PixelAt(shown, x, row), TickColour(t.kind)) << t.seconds << " s, row " << row;
+        EXPECT_FALSE(PixelAt(shown, x, kStripTickBottom - 1) == TickColour(t.kind)) << t.seconds << " s";
+    }
+    EXPECT_FALSE(TickColour(TARGET_DEMO) == TickColour(TARGET_LAYER));
+    const int loopStart = StripColumn(6.0), loopEnd = StripColumn(7.0);
+    for (int row : {0, STRIP_HEIGHT - 1}) {
+        EXPECT_EQ(PixelAt(shown, loopStart, row), kStripLoopEdge) << row;
+        EXPECT_EQ(PixelAt(shown, loopEnd, row), kStripLoopEdge) << row;
+    }
+    // Row 0 lies below the waveform's reach.
+    EXPECT_EQ(PixelAt(shown, loopStart + 1, 0), kStripLoopInside);
+    EXPECT_EQ(PixelAt(shown, loopEnd - 1, 0), kStripLoopInside);
+    EXPECT_EQ(PixelAt(shown, loopEnd + 1, 0), kStripBackground);
+    EXPECT_EQ(PixelAt(shown, loopStart - 1, 0), kStripBackground);
+
+    run.Key("BackSpace");  // the loop goes
+    EXPECT_TRUE(WaitUntil([&] { return PixelAt(run.Read(), loopStart + 1, 0) == kStripBackground; }, 20000));
+    shown = run.Read();
+    EXPECT_EQ(PixelAt(shown, loopStart, 0), kStripBackground);
+    EXPECT_EQ(PixelAt(shown, loopEnd, 0), kStripBackground);
+    run.Key("h");
+    EXPECT_EQ(MaxDifference(run.WaitFor(atStop, 0), atStop), 0) << "the display never leaks into the picture";
+    EXPECT_EQ(run.Stop(), 0);
+}
+
+// , and . step a frame back and forward and pause; [ and ] make a loop, and
+// playing past its end jumps back to its start, again and again.
+TEST(Author, FramesStepAndALoopPlaysOverAndOver)
+{
+    SampleCopy sample;
+    const Picture next = CaptureFrame(sample.dir.Path(), FrameSeconds(361));
+    const Picture before = CaptureFrame(sample.dir.Path(), FrameSeconds(359));
+    ASSERT_GT(MaxDifference(next, before), 0);
+
+    AuthorRun run(sample.dir.Path(), {"--start", "6", "--paused"});
+    ASSERT_TRUE(run.Open()) << run.Err();
+    run.Key("period");
+    EXPECT_TRUE(run.WaitShown(361, 1)) << run.Err();
+    EXPECT_EQ(MaxDifference(run.WaitFor(next, 0), next), 0) << "a frame forward";
+    run.Key("comma");
+    run.Key("comma");
+    EXPECT_TRUE(run.WaitShown(359, 1)) << run.Err();
+    EXPECT_EQ(MaxDifference(run.WaitFor(before, 0), before), 0) << "two frames back";
+
+    // Loop from frame 359 to 419, playing from its end.
+    run.Key("bracketleft");
+    run.Key("Right");
+    run.Key("bracketright");
+    ASSERT_TRUE(run.WaitShown(419, 1)) << run.Err();
+    run.Key("space");
+    EXPECT_TRUE(run.WaitShown(359, 3, 60000)) << "back to the start twice: " << run.Err();
+    EXPECT_EQ(run.Shown(419), 1) << run.Err();
+
+    // A step while playing pauses on the next frame; the picture holds.
+    run.Key("period");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Picture held = run.Settled();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(MaxDifference(run.Read(), held), 0);
+    EXPECT_EQ(run.Stop(), 0);
 }
 
 }  // namespace

@@ -272,8 +272,8 @@ bool SendX11Mouse(unsigned long window, X11Mouse what, int x, int y)
     Connection c;
     if (!c.dpy)
         return false;
-    XEvent ev = {};
     // A press from no button held; a move or a release with the left one down.
+    const unsigned int state = what == X11Mouse::Press ? 0 : Button1Mask;
     auto place = [&](auto& e) {
         e.display = c.dpy;
         e.window = window;
@@ -282,22 +282,23 @@ bool SendX11Mouse(unsigned long window, X11Mouse what, int x, int y)
         e.time = NextEventTime();
         e.x = e.x_root = x;
         e.y = e.y_root = y;
-        e.state = what == X11Mouse::Press ? 0 : Button1Mask;
+        e.state = state;
         e.same_screen = True;
     };
-    long mask = 0;
-    if (what == X11Mouse::Move) {
-        place(ev.xmotion);
-        ev.xmotion.type = MotionNotify;
-        ev.xmotion.is_hint = NotifyNormal;
-        mask = PointerMotionMask | ButtonMotionMask | Button1MotionMask;
-    } else {
-        place(ev.xbutton);
-        ev.xbutton.type = what == X11Mouse::Press ? ButtonPress : ButtonRelease;
-        ev.xbutton.button = Button1;
-        mask = what == X11Mouse::Press ? ButtonPressMask : ButtonReleaseMask;
+    // SDL takes a button's place from the pointer's last move, not from the
+    // button's event: every event comes after a move to its place.
+    XEvent move = {};
+    place(move.xmotion);
+    move.xmotion.type = MotionNotify;
+    move.xmotion.is_hint = NotifyNormal;
+    Status s = XSendEvent(c.dpy, window, True, PointerMotionMask | ButtonMotionMask | Button1MotionMask, &move);
+    if (what != X11Mouse::Move) {
+        XEvent button = {};
+        place(button.xbutton);
+        button.xbutton.type = what == X11Mouse::Press ? ButtonPress : ButtonRelease;
+        button.xbutton.button = Button1;
+        s = s && XSendEvent(c.dpy, window, True, what == X11Mouse::Press ? ButtonPressMask : ButtonReleaseMask, &button);
     }
-    Status s = XSendEvent(c.dpy, window, True, mask, &ev);
     XSync(c.dpy, False);
     return s != 0;
 }

@@ -32,6 +32,7 @@ struct StripGeometry {
 
 struct StripColour {
     uint8_t r, g, b;
+    bool operator==(const StripColour&) const = default;
 };
 // An event's tick, by its target kind (one row of a table per kind).
 StripColour TickColour(int32_t targetKind);
