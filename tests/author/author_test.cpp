@@ -359,8 +359,8 @@ TEST(Author, ASavedScriptShowsAtOnceAndABrokenOneIsRefused)
     EXPECT_EQ(run.Stop(), 0);
 }
 
-// H shows the display in the top left corner and hides it again; nothing
-// else of the picture changes.
+// H shows the display in the top left corner and the strip along the
+// bottom, and hides them again; nothing between them changes.
 TEST(Author, HShowsAndHidesTheTimeDisplay)
 {
     SampleCopy sample;
@@ -373,7 +373,10 @@ TEST(Author, HShowsAndHidesTheTimeDisplay)
     ASSERT_TRUE(WaitUntil([&] { return MaxDifference(shown = run.Read(), plain) > 0; }, 20000));
     shown = run.Settled();
     EXPECT_GT(DifferingPixels(plain, shown, 0, 0, 400, 60), 500) << "text in the corner";
-    EXPECT_EQ(DifferingPixels(plain, shown, 0, 100, kWidth, kHeight - 100), 0) << "nothing below it";
+    EXPECT_EQ(DifferingPixels(plain, shown, 0, 100, kWidth, kHeight - 100 - STRIP_HEIGHT), 0) << "nothing below it";
+    EXPECT_GT(DifferingPixels(plain, shown, 0, kHeight - STRIP_HEIGHT, kWidth, STRIP_HEIGHT),
+              kWidth * STRIP_HEIGHT * 9 / 10)
+        << "the strip";
     run.Key("h");
     EXPECT_EQ(MaxDifference(run.WaitFor(plain, 0), plain), 0);
     EXPECT_EQ(run.Stop(), 0);
@@ -541,8 +544,6 @@ TEST(Author, TheStripShowsThePlayheadTheEventsAndTheLoop)
     EXPECT_TRUE(WaitUntil([&] { return PixelAt(shown = run.Read(), lastWave, kStripWaveMiddle) == kStripWave; },
                           20000));
     shown = run.Settled();
-    EXPECT_EQ(DifferingPixels(atStop, shown, 420, 0, kWidth - 420, kHeight - STRIP_HEIGHT), 0)
-        << "nothing changes above the strip but the time display";
     for (int row = 0; row < STRIP_HEIGHT; ++row)
         EXPECT_EQ(PixelAt(shown, kWidth - 1, row), kStripPlayhead) << "the playhead at 9 s, row " << row;
     // The first blur switch (2 s) and the title's first show (0.5 s) have
@@ -603,11 +604,28 @@ TEST(Author, FramesStepAndALoopPlaysOverAndOver)
     run.Key("Right");
     run.Key("bracketright");
     ASSERT_TRUE(run.WaitShown(419, 1)) << run.Err();
+    run.Key("h");  // played with the display shown
     run.Key("space");
     EXPECT_TRUE(run.WaitShown(359, 3, 60000)) << "back to the start twice: " << run.Err();
     EXPECT_EQ(run.Shown(419), 1) << run.Err();
 
+    // Paused on a frame drawn in play, the display hidden: the strip's
+    // colours are gone from the bottom rows (the picture kept for the pause
+    // was taken before the display was drawn).
+    run.Key("space");
+    run.Key("h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Picture paused = run.Settled();
+    int stripColoured = 0;
+    for (int row = 0; row < STRIP_HEIGHT; ++row)
+        for (int x = 0; x < kWidth; ++x) {
+            const StripColour c = PixelAt(paused, x, row);
+            stripColoured += c == kStripBackground || c == kStripLoopInside || c == kStripWave;
+        }
+    EXPECT_LT(stripColoured, kWidth * STRIP_HEIGHT / 20);
+
     // A step while playing pauses on the next frame; the picture holds.
+    run.Key("space");
     run.Key("period");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const Picture held = run.Settled();

@@ -13,7 +13,9 @@ const char* const kAuthorUsage =
     "  --start T  begin at T seconds (0 to 86400)\n"
     "  --paused   begin paused, showing that frame\n"
     "  keys: Space pause/resume, Left/Right 1 s back/forward, Down/Up 10 s back/forward,\n"
-    "        Home back to 0, R reload the event script, H time display, Escape quit\n";
+    "        Home back to 0, , and . a frame back/forward, [ and ] loop start/end,\n"
+    "        Backspace no loop, R reload the event script, H time display and strip,\n"
+    "        Escape quit; a click on the strip jumps to its time\n";
 
 static bool ReadSeconds(const char* text, double* value)
 {

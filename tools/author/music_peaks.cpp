@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +42,8 @@ void MusicPeaks::Stop()
 
 void MusicPeaks::Read(std::string path)
 {
+    // The strip can wait; the picture and the sound cannot.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
     MusicDecoder decoder;
     if (decoder.Open(path.c_str())) {
         const int channels = decoder.Channels();
