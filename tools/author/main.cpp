@@ -1,8 +1,9 @@
 // tesmar-author: plays the production in the working directory as the player
 // does, with its sound, and lets its author jump about in it (pause, seek,
 // back to 0, step a frame, loop, point at the timeline strip), reloads the
-// event script when it is saved, and shows a time display with the strip. Every jump replays the production from its configured state on
-// the capture tool's frame clock, so the picture after it is the one the
+// event script when it is saved, and shows a time display with the strip.
+// Every jump replays the production from its configured state on the
+// capture tool's frame clock, so the picture after it is the one the
 // capture tool makes of that frame.
 #include "author_clock.h"
 #include "author_options.h"
@@ -75,8 +76,7 @@ private:
     void Step(int frames);
     void SetPaused(bool on);
     void Reload();
-    bool HandleInput();
-    void HandleKey(DisplayKey key);
+    bool HandleKeys();
     void HandlePointer(const DisplayInput& input);
     void FollowLoop();
     StripGeometry Strip() const;
@@ -173,8 +173,9 @@ void Author::Reload()
     Seek(AuthorClockSeconds());
 }
 
-// The input since the last pass. False on Escape or a closed window.
-bool Author::HandleInput()
+// The keys pressed and the mouse since the last pass. False on Escape or a
+// closed window.
+bool Author::HandleKeys()
 {
     DisplayInput inputs[32];
     bool closed = false;
@@ -182,64 +183,59 @@ bool Author::HandleInput()
     if (closed)
         return false;
     for (uint32_t i = 0; i < count; ++i) {
-        if (inputs[i].kind != DisplayInputKind::Key)
+        const double now = AuthorClockSeconds();
+        if (inputs[i].kind != DisplayInputKind::Key) {
             HandlePointer(inputs[i]);
-        else if (inputs[i].key == DisplayKey::Escape)
+            continue;
+        }
+        switch (inputs[i].key) {
+        case DisplayKey::Escape:
             return false;
-        else
-            HandleKey(inputs[i].key);
+        case DisplayKey::Space:
+            SetPaused(!paused);
+            break;
+        case DisplayKey::Left:
+            Seek(now - 1.0);
+            break;
+        case DisplayKey::Right:
+            Seek(now + 1.0);
+            break;
+        case DisplayKey::Down:
+            Seek(now - 10.0);
+            break;
+        case DisplayKey::Up:
+            Seek(now + 10.0);
+            break;
+        case DisplayKey::Home:
+            Seek(0.0);
+            break;
+        case DisplayKey::Comma:
+            Step(-1);
+            break;
+        case DisplayKey::Period:
+            Step(1);
+            break;
+        case DisplayKey::LeftBracket:
+            loop.SetStart(now);
+            break;
+        case DisplayKey::RightBracket:
+            loop.SetEnd(now);
+            break;
+        case DisplayKey::Backspace:
+            loop.Clear();
+            break;
+        case DisplayKey::R:
+            Reload();
+            break;
+        case DisplayKey::H:
+            showDisplay = !showDisplay;
+            scrubbing = false;
+            break;
+        case DisplayKey::Other:
+            break;
+        }
     }
     return true;
-}
-
-void Author::HandleKey(DisplayKey key)
-{
-    const double now = AuthorClockSeconds();
-    switch (key) {
-    case DisplayKey::Space:
-        SetPaused(!paused);
-        break;
-    case DisplayKey::Left:
-        Seek(now - 1.0);
-        break;
-    case DisplayKey::Right:
-        Seek(now + 1.0);
-        break;
-    case DisplayKey::Down:
-        Seek(now - 10.0);
-        break;
-    case DisplayKey::Up:
-        Seek(now + 10.0);
-        break;
-    case DisplayKey::Home:
-        Seek(0.0);
-        break;
-    case DisplayKey::Comma:
-        Step(-1);
-        break;
-    case DisplayKey::Period:
-        Step(1);
-        break;
-    case DisplayKey::LeftBracket:
-        loop.SetStart(now);
-        break;
-    case DisplayKey::RightBracket:
-        loop.SetEnd(now);
-        break;
-    case DisplayKey::Backspace:
-        loop.Clear();
-        break;
-    case DisplayKey::R:
-        Reload();
-        break;
-    case DisplayKey::H:
-        showDisplay = !showDisplay;
-        scrubbing = false;
-        break;
-    case DisplayKey::Escape:
-    case DisplayKey::Other:
-        break;
-    }
 }
 
 // A press on the shown strip jumps to the time of its column, and so does
@@ -249,8 +245,8 @@ void Author::HandlePointer(const DisplayInput& input)
     const StripGeometry strip = Strip();
     if (input.kind == DisplayInputKind::Press)
         scrubbing = showDisplay && strip.Holds(input.x, input.y);
-    else if (input.kind == DisplayInputKind::Release)
-        scrubbing = false;
+    else if (input.kind == DisplayInputKind::Release || !strip.Shown())
+        scrubbing = false;  // let go, or the strip went with a reloaded script
     if (scrubbing && input.kind != DisplayInputKind::Release)
         Seek(strip.ColumnTime(std::clamp(input.x, 0, strip.width - 1)));
 }
@@ -331,7 +327,7 @@ bool Author::RunOnce()
         DrawDisplay();
     Display::SwapBuffers();
     CountFrame();
-    if (!HandleInput())
+    if (!HandleKeys())
         return false;
     if (watch.Changed())
         Reload();
