@@ -109,3 +109,75 @@ TEST(Display, PerspectiveAndOrtho2D)
     EXPECT_EQ(ReadPixel(10, 219).g, 0);  // not counted from the top
     d->Perspective();
 }
+
+// What a tool reads from the window: keys and the left button's press, drag
+// and release in order, each run of drag moves as its last, other moves and
+// buttons left out.
+TEST(Display, PollInputReadsKeysAndTheLeftButton)
+{
+    TestDisplay(320, 240);
+    bool closed = false;
+    DisplayInput inputs[16];
+    Display::PollInput(inputs, 16, &closed);  // what the window sent so far
+    auto key = [](SDLKey sym) {
+        SDL_Event e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        return e;
+    };
+    auto button = [](Uint8 type, Uint8 which, Uint16 x, Uint16 y) {
+        SDL_Event e = {};
+        e.type = type;
+        e.button.button = which;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    };
+    auto move = [](Uint8 state, Uint16 x, Uint16 y) {
+        SDL_Event e = {};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.state = state;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    };
+    const Uint8 left = SDL_BUTTON(SDL_BUTTON_LEFT);
+    SDL_Event sent[] = {
+        key(SDLK_PERIOD),
+        button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
+        move(left, 30, 21),
+        move(left, 50, 22),
+        key(SDLK_LEFTBRACKET),
+        move(left, 60, 23),
+        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 61, 23),
+        move(0, 70, 24),
+        button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5),
+        key(SDLK_BACKSPACE),
+    };
+    for (SDL_Event& e : sent)
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    struct Expected {
+        DisplayInputKind kind;
+        DisplayKey key;
+        int32_t x, y;
+    } expected[] = {
+        {DisplayInputKind::Key, DisplayKey::Period, 0, 0},    {DisplayInputKind::Press, DisplayKey::Other, 10, 20},
+        {DisplayInputKind::Drag, DisplayKey::Other, 50, 22},  {DisplayInputKind::Key, DisplayKey::LeftBracket, 0, 0},
+        {DisplayInputKind::Drag, DisplayKey::Other, 60, 23},  {DisplayInputKind::Release, DisplayKey::Other, 61, 23},
+        {DisplayInputKind::Key, DisplayKey::Backspace, 0, 0},
+    };
+    const uint32_t count = Display::PollInput(inputs, 16, &closed);
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(count, sizeof expected / sizeof expected[0]);
+    for (uint32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(inputs[i].kind, expected[i].kind) << i;
+        if (expected[i].kind == DisplayInputKind::Key) {
+            EXPECT_EQ(inputs[i].key, expected[i].key) << i;
+        } else {
+            EXPECT_EQ(inputs[i].x, expected[i].x) << i;
+            EXPECT_EQ(inputs[i].y, expected[i].y) << i;
+        }
+    }
+}
