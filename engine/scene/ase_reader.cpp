@@ -87,6 +87,17 @@ enum class GeomKey {
     Position,
 };
 
+// The records of an object's arrays the reader updates in place, checked
+// once per array (when it is created) instead of per record.
+struct MeshRoom {
+    uint32_t vertices, faces, texVertices, texFaces;
+    explicit MeshRoom(const GeomObject& object)
+        : vertices(object.VertexRoom()), faces(object.FaceRoom()), texVertices(object.TexVertexRoom()),
+          texFaces(object.TexFaceRoom())
+    {
+    }
+};
+
 // By length first: most tokens of a mesh are told apart without a compare.
 GeomKey ClassifyGeomKey(std::string_view t)
 {
@@ -522,6 +533,7 @@ void AseReader::ReadGeomObject(Scene* scene)
     GeomKey lastKind = GeomKey::Other;
     std::string_view lastVertexNormal;
     std::string_view lastFaceTail;
+    MeshRoom room(object);
     for (;;) {
         bool same;
         std::string_view token = s.TokenAgain(lastKey, &same);
@@ -549,9 +561,13 @@ void AseReader::ReadGeomObject(Scene* scene)
         case GeomKey::Vertex: {
             int32_t index;
             if (s.ScanInt(&index)) {
-                MeshVertex vertex = object.GetVertex(uint32_t(index));
-                ReadPoint(s, vertex.position);
-                object.SetVertex(uint32_t(index), vertex);
+                if (uint32_t(index) < room.vertices) {
+                    ReadPoint(s, object.vertices[index].position);
+                } else {
+                    MeshVertex vertex = object.GetVertex(uint32_t(index));
+                    ReadPoint(s, vertex.position);
+                    object.SetVertex(uint32_t(index), vertex);
+                }
             }
             break;
         }
@@ -560,17 +576,23 @@ void AseReader::ReadGeomObject(Scene* scene)
             bool haveIndex = s.ScanInt(&index);
             if (haveIndex && s.Match(':'))
                 s.SkipBlanks();
-            MeshFace face = haveIndex ? object.GetFace(uint32_t(index)) : MeshFace();
-            static const char corner[3] = {'A', 'B', 'C'};
-            for (int k = 0; k < 3; ++k) {
-                if (k > 0)
-                    s.SkipBlanks();
-                if (!s.Match(corner[k]) || !s.Match(':') || !s.ScanInt(&face.vertexIndex[k]))
-                    break;
-            }
-            if (haveIndex) {
+            auto readCorners = [&](MeshFace& face) ASE_INLINE_LAMBDA {
+                static const char corner[3] = {'A', 'B', 'C'};
+                for (int k = 0; k < 3; ++k) {
+                    if (k > 0)
+                        s.SkipBlanks();
+                    if (!s.Match(corner[k]) || !s.Match(':') || !s.ScanInt(&face.vertexIndex[k]))
+                        break;
+                }
                 LinkFaceCorners(face, object.vertices, object.vertexCount);
-                object.SetFace(uint32_t(index), face);
+            };
+            if (haveIndex && uint32_t(index) < room.faces) {
+                readCorners(object.faces[index]);
+            } else {
+                MeshFace face = haveIndex ? object.GetFace(uint32_t(index)) : MeshFace();
+                readCorners(face);
+                if (haveIndex)
+                    object.SetFace(uint32_t(index), face);
             }
             // The edge flags, smoothing group and material id: none is read.
             static const std::string_view faceKeys[2] = {"*MESH_SMOOTHING"sv, "*MESH_MTLID"sv};
@@ -580,9 +602,15 @@ void AseReader::ReadGeomObject(Scene* scene)
         case GeomKey::TexVertex: {
             int32_t index;
             bool haveIndex = s.ScanInt(&index);
+            if (haveIndex && uint32_t(index) < room.texVertices) {
+                TexVertex& vertex = object.texVertices[index];
+                if (s.ScanFloat(&vertex.u))
+                    s.ScanFloat(&vertex.v);  // w stays in the text and is skipped as a token
+                break;
+            }
             TexVertex vertex = haveIndex ? object.GetTexVertex(uint32_t(index)) : TexVertex();
             float uv[2] = {vertex.u, vertex.v};
-            s.ScanFloats(uv, 2);  // w stays in the text and is skipped as a token
+            s.ScanFloats(uv, 2);
             if (haveIndex) {
                 vertex.u = uv[0];
                 vertex.v = uv[1];
@@ -593,12 +621,18 @@ void AseReader::ReadGeomObject(Scene* scene)
         case GeomKey::TexFace: {
             int32_t index;
             bool haveIndex = s.ScanInt(&index);
-            TexFace face = haveIndex ? object.GetTexFace(uint32_t(index)) : TexFace();
-            for (int k = 0; k < 3 && s.ScanInt(&face.vertexIndex[k]); ++k) {
-            }
-            if (haveIndex) {
+            auto readCorners = [&](TexFace& face) ASE_INLINE_LAMBDA {
+                for (int k = 0; k < 3 && s.ScanInt(&face.vertexIndex[k]); ++k) {
+                }
                 LinkFaceCorners(face, object.texVertices, object.texVertexCount);
-                object.SetTexFace(uint32_t(index), face);
+            };
+            if (haveIndex && uint32_t(index) < room.texFaces) {
+                readCorners(object.texFaces[index]);
+            } else {
+                TexFace face = haveIndex ? object.GetTexFace(uint32_t(index)) : TexFace();
+                readCorners(face);
+                if (haveIndex)
+                    object.SetTexFace(uint32_t(index), face);
             }
             break;
         }
@@ -607,30 +641,39 @@ void AseReader::ReadGeomObject(Scene* scene)
             bool haveFace = s.ScanInt(&index);
             if (haveFace)
                 s.SkipBlanks();
-            MeshFace face = haveFace ? object.GetFace(uint32_t(index)) : MeshFace();
-            ReadPoint(s, face.normal);
-            s.SkipLine(LINE_LIMIT);
-            for (int k = 0; k < 3 && !s.AtEnd(); ++k) {
-                bool same;
-                lastVertexNormal = s.TokenAgain(lastVertexNormal, &same);  // *MESH_VERTEXNORMAL, taken on trust
-                int32_t vertexIndex;
-                bool haveVertex = s.ScanInt(&vertexIndex);
-                float* corner = face.cornerNormal[k];
-                if (haveVertex) {
-                    MeshVertex vertex = object.GetVertex(uint32_t(vertexIndex));
-                    ReadPoint(s, vertex.normal);
-                    object.SetVertex(uint32_t(vertexIndex), vertex);
-                    corner[0] = vertex.normal[0];
-                    corner[1] = vertex.normal[1];
-                    corner[2] = vertex.normal[2];
-                } else {
-                    ReadPoint(s, corner);
-                }
+            // The face normal line and the three vertex normal lines after it.
+            auto readNormals = [&](MeshFace& face) ASE_INLINE_LAMBDA {
+                ReadPoint(s, face.normal);
                 s.SkipLine(LINE_LIMIT);
-            }
-            if (haveFace) {
+                for (int k = 0; k < 3 && !s.AtEnd(); ++k) {
+                    bool same;
+                    lastVertexNormal = s.TokenAgain(lastVertexNormal, &same);  // *MESH_VERTEXNORMAL, taken on trust
+                    int32_t vertexIndex;
+                    bool haveVertex = s.ScanInt(&vertexIndex);
+                    float* corner = face.cornerNormal[k];
+                    if (haveVertex && uint32_t(vertexIndex) < room.vertices) {
+                        float* normal = object.vertices[vertexIndex].normal;
+                        ReadPoint(s, normal);
+                        memcpy(corner, normal, 3 * sizeof(float));
+                    } else if (haveVertex) {
+                        MeshVertex vertex = object.GetVertex(uint32_t(vertexIndex));
+                        ReadPoint(s, vertex.normal);
+                        object.SetVertex(uint32_t(vertexIndex), vertex);
+                        memcpy(corner, vertex.normal, 3 * sizeof(float));
+                    } else {
+                        ReadPoint(s, corner);
+                    }
+                    s.SkipLine(LINE_LIMIT);
+                }
                 LinkFaceCorners(face, object.vertices, object.vertexCount);
-                object.SetFace(uint32_t(index), face);
+            };
+            if (haveFace && uint32_t(index) < room.faces) {
+                readNormals(object.faces[index]);
+            } else {
+                MeshFace face = haveFace ? object.GetFace(uint32_t(index)) : MeshFace();
+                readNormals(face);
+                if (haveFace)
+                    object.SetFace(uint32_t(index), face);
             }
             break;
         }
@@ -647,24 +690,28 @@ void AseReader::ReadGeomObject(Scene* scene)
             int32_t count = 0;
             s.ScanInt(&count);
             object.InitVertices(BoundedCount(count, s.Offset(mapped.Data()), VERTEX_BYTES, "*MESH_NUMVERTEX"));
+            room = MeshRoom(object);
             break;
         }
         case GeomKey::FaceCount: {
             int32_t count = 0;
             s.ScanInt(&count);
             object.InitFaces(BoundedCount(count, s.Offset(mapped.Data()), FACE_BYTES, "*MESH_NUMFACES"));
+            room = MeshRoom(object);
             break;
         }
         case GeomKey::TexVertexCount: {
             int32_t count = 0;
             s.ScanInt(&count);
             object.InitTexVertices(BoundedCount(count, s.Offset(mapped.Data()), sizeof(TexVertex), "*MESH_NUMTVERTEX"));
+            room = MeshRoom(object);
             break;
         }
         case GeomKey::TexFaceCount: {
             int32_t count = 0;
             s.ScanInt(&count);
             object.InitTexFaces(BoundedCount(count, s.Offset(mapped.Data()), sizeof(TexFace), "*MESH_NUMTVFACES"));
+            room = MeshRoom(object);
             break;
         }
         case GeomKey::MaterialRef: {

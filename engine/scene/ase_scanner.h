@@ -29,8 +29,10 @@
 
 #if defined(__GNUC__)
 #define ASE_INLINE inline __attribute__((always_inline))
+#define ASE_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define ASE_INLINE inline
+#define ASE_INLINE_LAMBDA
 #endif
 
 // One load per blank test instead of two compares and branches.
