@@ -529,18 +529,20 @@ void AseReader::ReadGeomObject(Scene* scene)
     int depth = 1;
     bool named = false;
     // The last key and its kind: the lists repeat one key line after line.
-    std::string_view lastKey;
+    AseScanner::Repeat lastKey;
     GeomKey lastKind = GeomKey::Other;
-    std::string_view lastVertexNormal;
+    AseScanner::Repeat lastVertexNormal;
     std::string_view lastFaceTail;
     MeshRoom room(object);
     for (;;) {
         bool same;
-        std::string_view token = s.TokenAgain(lastKey, &same);
+        std::string_view token = s.TokenRepeating(&lastKey, &same);
         GeomKey kind = lastKind;
         if (!same) {
             if (token.empty())
                 break;  // truncated: keep what was read
+            if (token.size() == 1 || token[0] != '*')
+                lastKey = AseScanner::Repeat();  // only keys are taken again
             if (token.size() == 1) {
                 if (token[0] == '{') {
                     ++depth;
@@ -553,7 +555,6 @@ void AseReader::ReadGeomObject(Scene* scene)
             if (token[0] != '*')
                 continue;
             kind = ClassifyGeomKey(token);
-            lastKey = token;
             lastKind = kind;
         }
 
@@ -647,7 +648,7 @@ void AseReader::ReadGeomObject(Scene* scene)
                 s.SkipLine(LINE_LIMIT);
                 for (int k = 0; k < 3 && !s.AtEnd(); ++k) {
                     bool same;
-                    lastVertexNormal = s.TokenAgain(lastVertexNormal, &same);  // *MESH_VERTEXNORMAL, taken on trust
+                    s.TokenRepeating(&lastVertexNormal, &same);  // *MESH_VERTEXNORMAL, taken on trust
                     int32_t vertexIndex;
                     bool haveVertex = s.ScanInt(&vertexIndex);
                     float* corner = face.cornerNormal[k];
