@@ -54,6 +54,25 @@ ASE_INLINE void ReadPoint(AseScanner& s, float point[3])
 }
 
 
+// ReadPoint into `point` and the same values into `copy`, which holds what
+// `point` held before: `copy` ends up equal to `point` without being read
+// back from it (a load of values stored a moment before waits for them).
+ASE_INLINE void ReadPointAndCopy(AseScanner& s, float point[3], float copy[3])
+{
+    copy[0] = point[0];
+    copy[1] = point[1];
+    copy[2] = point[2];
+    float v;
+    if (!s.ScanFloat(&v))
+        return;
+    point[0] = copy[0] = v;
+    if (!s.ScanFloat(&v))
+        return;
+    point[2] = copy[2] = -v;
+    if (s.ScanFloat(&v))
+        point[1] = copy[1] = v;
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -653,9 +672,7 @@ void AseReader::ReadGeomObject(Scene* scene)
                     bool haveVertex = s.ScanInt(&vertexIndex);
                     float* corner = face.cornerNormal[k];
                     if (haveVertex && uint32_t(vertexIndex) < room.vertices) {
-                        float* normal = object.vertices[vertexIndex].normal;
-                        ReadPoint(s, normal);
-                        memcpy(corner, normal, 3 * sizeof(float));
+                        ReadPointAndCopy(s, object.vertices[vertexIndex].normal, corner);
                     } else if (haveVertex) {
                         MeshVertex vertex = object.GetVertex(uint32_t(vertexIndex));
                         ReadPoint(s, vertex.normal);

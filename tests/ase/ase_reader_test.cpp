@@ -498,9 +498,9 @@ TEST_F(AseReaderTest, ReaderCases)
                 "\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 1\t0.5 0.5 0\n\t\t}\n"
                 "\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE 1\t0 0 0\n\t\t}\n\t\t*MESH_NORMALS {\n"
                 "\t\t\t*MESH_FACENORMAL 1\t1 2 3\n\t\t\t\t*MESH_VERTEXNORMAL 0\t4 5 6\n"
-                "\t\t\t\t*MESH_VERTEXNORMAL 5\t7 8 9\n\t\t\t\t*MESH_VERTEXNORMAL 1\t1 0 0\n"
+                "\t\t\t\t*MESH_VERTEXNORMAL 5\t7 8 9\n\t\t\t\t*MESH_VERTEXNORMAL 1\t1 2 3\n"
                 "\t\t\t*MESH_FACENORMAL 0\t0 0 1\n\t\t\t\t*MESH_VERTEXNORMAL 0\t0 1 0\n"
-                "\t\t\t\t*MESH_VERTEXNORMAL 9\t3 2 1\n\t\t\t\t*MESH_VERTEXNORMAL 1\t0 0 1\n\t\t}\n\t}\n"),
+                "\t\t\t\t*MESH_VERTEXNORMAL 9\t3 2 1\n\t\t\t\t*MESH_VERTEXNORMAL 1\t5 abc\n\t\t}\n\t}\n"),
          [](Scene& s, const BoxRecorder& b, const std::string&) {
              // A fetch past the end shows the truncation box, a store the
              // refusal: face 1, texture vertex 1, texture face 1, face 1's
@@ -517,10 +517,10 @@ TEST_F(AseReaderTest, ReaderCases)
              EXPECT_EQ(o.texVertices[0].u, 0.0f);
              ExpectVec(o.faces[0].normal, 0, 1, 0, "face 0 normal");
              ExpectVec(o.vertices[0].normal, 0, 0, -1, "vertex 0, last set by face 0");
-             ExpectVec(o.vertices[1].normal, 0, 1, 0, "vertex 1, last set by face 0");
+             ExpectVec(o.vertices[1].normal, 5, 3, -2, "vertex 1: x from face 0, the rest kept from face 1");
              ExpectVec(o.faces[0].cornerNormal[0], 0, 0, -1, "corner of vertex 0");
              ExpectVec(o.faces[0].cornerNormal[1], 3, 1, -2, "corner of the refused vertex 9");
-             ExpectVec(o.faces[0].cornerNormal[2], 0, 1, 0, "corner of vertex 1");
+             ExpectVec(o.faces[0].cornerNormal[2], 5, 3, -2, "corner of vertex 1, its whole normal");
          }},
         {"a negative element count cannot ask for more than the file could hold",
          Object("\t*MESH {\n\t\t*MESH_NUMVERTEX -1\n\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 2 1 2 3\n\t\t}\n\t}\n"),
