@@ -54,23 +54,25 @@ ASE_INLINE void ReadPoint(AseScanner& s, float point[3])
 }
 
 
-// ReadPoint into `point` and the same values into `copy`, which holds what
-// `point` held before: `copy` ends up equal to `point` without being read
-// back from it (a load of values stored a moment before waits for them).
+// ReadPoint into `point`, then `copy` = `point`, without reading `point`
+// back when all three values match (a load of values stored a moment before
+// waits for them, and the old values may be far from the cache).
 ASE_INLINE void ReadPointAndCopy(AseScanner& s, float point[3], float copy[3])
 {
-    copy[0] = point[0];
-    copy[1] = point[1];
-    copy[2] = point[2];
-    float v;
-    if (!s.ScanFloat(&v))
-        return;
-    point[0] = copy[0] = v;
-    if (!s.ScanFloat(&v))
-        return;
-    point[2] = copy[2] = -v;
-    if (s.ScanFloat(&v))
-        point[1] = copy[1] = v;
+    float x, y, z;
+    if (s.ScanFloat(&x)) {
+        if (s.ScanFloat(&y)) {
+            if (s.ScanFloat(&z)) {
+                point[0] = copy[0] = x;
+                point[1] = copy[1] = z;
+                point[2] = copy[2] = -y;
+                return;
+            }
+            point[2] = -y;
+        }
+        point[0] = x;
+    }
+    memcpy(copy, point, 3 * sizeof(float));
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
