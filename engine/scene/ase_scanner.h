@@ -153,18 +153,27 @@ public:
         const char* p = SkipBlanksFrom(pos);
         bool negative = *p == '-';
         const char* digits = p + negative;
+        static constexpr double signedScale[2] = {1e-4, -1e-4};
+        uint32_t four;
+        // One digit before the point (normals, texture coordinates): no
+        // loop, and the value is below 2^24 whatever the digits.
+        unsigned first = DigitValue(digits[0]);
+        if (first < 10 && digits[1] == '.' && end - digits >= 7 && FourDigits(digits + 2, &four) &&
+            IsBlank(digits[6])) {
+            pos = digits + 6;
+            *value = float(double(int32_t(first * 10000 + four)) * signedScale[negative]);
+            return true;
+        }
         const char* q = digits;
         uint64_t m = 0;
         for (unsigned d; (d = DigitValue(*q)) < 10; ++q)
             m = m * 10 + d;
-        uint32_t four;
         if (end - q >= 6 && *q == '.' && FourDigits(q + 1, &four) && IsBlank(q[5]) && q - digits <= 15) {
             m = m * 10000 + four;
             if (m <= (1u << 24)) {
                 // The sign comes with the scale (exactly: rounding is
                 // symmetric, and -0.0000 stays -0): signs of normals look
                 // random, and a branch on them would guess wrong.
-                static constexpr double signedScale[2] = {1e-4, -1e-4};
                 pos = q + 5;
                 *value = float(double(int64_t(m)) * signedScale[negative]);
                 return true;
