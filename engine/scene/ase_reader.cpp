@@ -584,7 +584,7 @@ void AseReader::ReadGeomObject(Scene* scene)
             int32_t index;
             if (s.ScanInt(&index)) {
                 if (uint32_t(index) < room.vertices) {
-                    ReadPoint(s, object.vertices[index].position);
+                    ReadPoint(s, object.vertices[uint32_t(index)].position);
                 } else {
                     MeshVertex vertex = object.GetVertex(uint32_t(index));
                     ReadPoint(s, vertex.position);
@@ -609,7 +609,7 @@ void AseReader::ReadGeomObject(Scene* scene)
                 LinkFaceCorners(face, object.vertices, object.vertexCount);
             };
             if (haveIndex && uint32_t(index) < room.faces) {
-                readCorners(object.faces[index]);
+                readCorners(object.faces[uint32_t(index)]);
             } else {
                 MeshFace face = haveIndex ? object.GetFace(uint32_t(index)) : MeshFace();
                 readCorners(face);
@@ -625,7 +625,7 @@ void AseReader::ReadGeomObject(Scene* scene)
             int32_t index;
             bool haveIndex = s.ScanInt(&index);
             if (haveIndex && uint32_t(index) < room.texVertices) {
-                TexVertex& vertex = object.texVertices[index];
+                TexVertex& vertex = object.texVertices[uint32_t(index)];
                 if (s.ScanFloat(&vertex.u))
                     s.ScanFloat(&vertex.v);  // w stays in the text and is skipped as a token
                 break;
@@ -649,7 +649,7 @@ void AseReader::ReadGeomObject(Scene* scene)
                 LinkFaceCorners(face, object.texVertices, object.texVertexCount);
             };
             if (haveIndex && uint32_t(index) < room.texFaces) {
-                readCorners(object.texFaces[index]);
+                readCorners(object.texFaces[uint32_t(index)]);
             } else {
                 TexFace face = haveIndex ? object.GetTexFace(uint32_t(index)) : TexFace();
                 readCorners(face);
@@ -674,7 +674,7 @@ void AseReader::ReadGeomObject(Scene* scene)
                     bool haveVertex = s.ScanInt(&vertexIndex);
                     float* corner = face.cornerNormal[k];
                     if (haveVertex && uint32_t(vertexIndex) < room.vertices) {
-                        ReadPointAndCopy(s, object.vertices[vertexIndex].normal, corner);
+                        ReadPointAndCopy(s, object.vertices[uint32_t(vertexIndex)].normal, corner);
                     } else if (haveVertex) {
                         MeshVertex vertex = object.GetVertex(uint32_t(vertexIndex));
                         ReadPoint(s, vertex.normal);
@@ -688,7 +688,7 @@ void AseReader::ReadGeomObject(Scene* scene)
                 LinkFaceCorners(face, object.vertices, object.vertexCount);
             };
             if (haveFace && uint32_t(index) < room.faces) {
-                readNormals(object.faces[index]);
+                readNormals(object.faces[uint32_t(index)]);
             } else {
                 MeshFace face = haveFace ? object.GetFace(uint32_t(index)) : MeshFace();
                 readNormals(face);
