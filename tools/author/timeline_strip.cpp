@@ -90,11 +90,14 @@ void PaintStrip(const StripView& view, std::vector<uint8_t>* rgb)
     const int32_t w = g.width;
     rgb->resize(size_t(w) * STRIP_HEIGHT * 3);
     const LoopRange* loop = view.loop;
-    const bool inLoop = loop && loop->Active();
-    const int32_t loopFirst = inLoop ? std::max(g.ColumnOf(std::min(loop->start, g.end)), 0) : 0;
-    const int32_t loopLast = inLoop ? g.ColumnOf(std::min(loop->end, g.end)) : -1;
+    // The columns inside the loop, as far as the strip reaches.
+    int32_t loopFirst = 0, loopLast = -1;
+    if (loop && loop->Active() && loop->start <= g.end) {
+        loopFirst = g.ColumnOf(loop->start);
+        loopLast = g.ColumnOf(std::min(loop->end, g.end));
+    }
     for (int32_t x = 0; x < w; ++x) {
-        const bool inside = inLoop && loop->start <= g.end && x >= loopFirst && x <= loopLast;
+        const bool inside = x >= loopFirst && x <= loopLast;
         FillColumn(rgb, w, x, 0, STRIP_HEIGHT, inside ? kStripLoopInside : kStripBackground);
         if (size_t(x) < view.peaks.size()) {
             const int32_t reach = int32_t(std::lround(std::clamp(view.peaks[size_t(x)], 0.0f, 1.0f) * kStripWaveReach));
