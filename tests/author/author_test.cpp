@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -458,7 +459,9 @@ struct LiveProduction {
 };
 
 // A file of the production saved as an editor or a tool saves it.
-enum class SaveBy { InPlace, RenameOver, CopyOver, Tool };
+// InTwoWrites: written in place in two writes 20 ms apart, each closing the
+// file, as some editors save a large file.
+enum class SaveBy { InPlace, InTwoWrites, RenameOver, CopyOver, Tool };
 
 struct LiveEdit {
     const char* kind;
@@ -482,6 +485,12 @@ void Save(const LiveProduction& p, const LiveEdit& e, const std::string& bytes)
     case SaveBy::InPlace:
         p.dir.Write(e.file, bytes);
         break;
+    case SaveBy::InTwoWrites: {
+        p.dir.Write(e.file, bytes.substr(0, bytes.size() / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ofstream(path, std::ios::binary | std::ios::app) << bytes.substr(bytes.size() / 2);
+        break;
+    }
     case SaveBy::RenameOver:
         p.dir.Write(std::string(e.file) + ".new", bytes);
         fs::rename(path + ".new", path);
@@ -527,7 +536,7 @@ TEST(Author, EveryFileSavedShowsAsACaptureOfTheEditedProduction)
          [](const std::string& old) { return old + "1.0 DEMO demo FX_SATURATE 1\n0.5 SCENE tunel FX_HIDE\n"; }},
         {"preconfig", "preconfig.txt", SaveBy::RenameOver,
          [](const std::string& old) { return old + "SET LAYER2D banda MOVE 0 20\n"; }},
-        {"ASE scene", "data/escenas/plaza.ase", SaveBy::InPlace,
+        {"ASE scene", "data/escenas/plaza.ase", SaveBy::InTwoWrites,
          [](const std::string& old) { return Replaced(old, "BITMAP \"DATA\\texturas\\cuadros", "BITMAP \"DATA\\texturas\\rosa"); }},
         {"BIN scene", "data/escenas/tunel.bin", SaveBy::Tool,
          [&](const std::string&) {
@@ -588,6 +597,7 @@ TEST(Author, EveryFileSavedShowsAsACaptureOfTheEditedProduction)
                        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                  saved)
                                .count()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(FramesNamed(run.Err()).count, lines + 1) << e.kind << ": one save, one reload";
 
         run.Key("space");
@@ -603,6 +613,53 @@ TEST(Author, EveryFileSavedShowsAsACaptureOfTheEditedProduction)
     }
     const std::string err = run.Err();
     EXPECT_NE(err.find("data/script.txt:5: FX_SATURATE"), std::string::npos) << "the warning is named:\n" << err;
+    EXPECT_EQ(run.Stop(), 0);
+}
+
+// An edit of the script later than the frame shown leaves that frame as it
+// is (the tool names it again) and shows once the production gets there.
+TEST(Author, AScriptEditAheadOfTheFrameShownShowsWhenReached)
+{
+    LiveProduction p;
+    const Picture original = CaptureFrame(p.dir.Path(), "1", 320);
+    const std::string edited = std::string(LiveProduction::kScript) + "1.5 SCENE tunel FX_HIDE\n";
+    p.dir.Write("data/script.txt", edited);
+    const Picture hiddenAt2 = CaptureFrame(p.dir.Path(), "2", 320);
+    p.dir.Write("data/script.txt", LiveProduction::kScript);
+    ASSERT_GT(MaxDifference(CaptureFrame(p.dir.Path(), "2", 320), hiddenAt2), 0);
+
+    AuthorRun run(p.dir.Path(), {"--start", "1", "--paused"}, {}, 320, 240);
+    ASSERT_TRUE(run.Open()) << run.Err();
+    ASSERT_EQ(MaxDifference(run.WaitFor(original, 0), original), 0);
+    const int lines = FramesNamed(run.Err()).count;
+    p.dir.Write("data/script.txt", edited);
+    EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count > lines; }, 20000)) << run.Err();
+    EXPECT_EQ(FramesNamed(run.Err()).last, 60);
+    EXPECT_EQ(MaxDifference(run.Read(), original), 0);
+    // The top right corner shows the tunnel until it hides, then the black
+    // the frame is cleared to.
+    auto cornerDark = [](const Picture& picture) {
+        int dark = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 290; x < 320; ++x) {
+                const unsigned char* rgb = &picture[(size_t(239 - y) * 320 + size_t(x)) * 3];
+                dark += std::max({rgb[0], rgb[1], rgb[2]}) <= 8;
+            }
+        return dark;
+    };
+    ASSERT_LT(cornerDark(original), 15 * 30);
+    ASSERT_EQ(cornerDark(hiddenAt2), 15 * 30);
+    run.Key("space");  // plays past 1.5 s: the new event fires
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    run.Key("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(cornerDark(run.Settled()), 15 * 30) << "played into the edit";
+    run.Key("Home");
+    run.Key("Right");
+    run.Key("Right");
+    EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count >= lines + 3; }, 20000)) << run.Err();
+    EXPECT_EQ(FramesNamed(run.Err()).last, 120);
+    EXPECT_EQ(MaxDifference(run.WaitFor(hiddenAt2, 0), hiddenAt2), 0);
     EXPECT_EQ(run.Stop(), 0);
 }
 

@@ -70,6 +70,8 @@ private:
     double framesPerSecond = 0.0;
 
     void Seek(double seconds);
+    // The one stderr line after each jump or reload, naming the frame shown.
+    void SayFrame(uint64_t frame);
     void SetPaused(bool on);
     void Reload(const std::vector<std::string>& saved);
     bool HandleKeys();
@@ -104,8 +106,13 @@ void Author::Seek(double seconds)
     AuthorClockInstall(counter, paused);
     if (demo.music && !paused)
         demo.music->Resume();
-    fprintf(stderr, "tesmar-author: frame %llu (%s)\n", (unsigned long long)result.frame,
-            ClockText(double(result.frame) / kFramesPerSecond).c_str());
+    SayFrame(result.frame);
+}
+
+void Author::SayFrame(uint64_t frame)
+{
+    fprintf(stderr, "tesmar-author: frame %llu (%s)\n", (unsigned long long)frame,
+            ClockText(double(frame) / kFramesPerSecond).c_str());
     fflush(stderr);
 }
 
@@ -147,7 +154,14 @@ void Author::Reload(const std::vector<std::string>& saved)
         fflush(stderr);
     }
     cache.ForgetFrom(result.unchangedUntil, kFramesPerSecond);
-    Seek(AuthorClockSeconds());
+    // The frame shown and the next dispatch (a frame on when playing) fire
+    // nothing that changed: the picture stays the capture's.
+    const double now = AuthorClockSeconds();
+    if (now + 2.0 / kFramesPerSecond < result.unchangedUntil) {
+        SayFrame(uint64_t(std::llround(now * kFramesPerSecond)));
+        return;
+    }
+    Seek(now);
 }
 
 // The keys pressed since the last pass. False on Escape or a closed window.

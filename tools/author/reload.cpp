@@ -51,9 +51,17 @@ void ReloadScript(Demo& demo, DemoState* configured, ReloadResult* result)
     fresh->Load(demo.scriptPath);
     fresh->Sort();
     result->unchangedUntil = ScriptsAgreeUntil(demo.eventScript, fresh);
+    // The events fired so far, before the current one, which is the next
+    // due (empty once all fired).
+    const uint32_t fired = demo.eventScript->cursor - (demo.currentEvent.Empty() ? 0 : 1);
     demo.ReplaceScript(fresh);
     demo.eventScript->Next(&demo.currentEvent);
     SaveTimelineState(demo, &configured->timeline);
+    // Where the script agrees with the old one up to now, the production
+    // goes on from the same place in it: those events fired alike.
+    fresh->cursor = std::min(fired, fresh->count);
+    if (!fresh->Next(&demo.currentEvent))
+        demo.currentEvent = ScriptEvent();
     result->taken = true;
 }
 

@@ -14,8 +14,9 @@ struct DemoState;
 
 struct ReloadResult {
     bool taken = false;  // the production changed: show it again where it was
-    // Replays stay good before this time (seconds): only an edited script
-    // leaves its earlier frames alone.
+    // Nothing fires differently before this time (seconds): only an edited
+    // script leaves earlier frames alone, and a production shown before it
+    // may go on as it is (its timeline moved over to the new script).
     double unchangedUntil = 0.0;
     std::vector<std::string> refused;  // "file:line: message" of each error that refused a file
     std::string finding;               // the first finding in what was taken, or ""
