@@ -5,7 +5,11 @@
 // the production's start-up plus a jump to 20 s. The load, the start-up and
 // the jump are measured in this process on the same copy of the sample.
 //
-//     scripts/private-x.sh build/bench/bench_live_reload build/tesmar-author [rounds=5]
+// A script edit after the frame shown changes nothing up to it and needs no
+// replay; one before it replays the frames up to 20 s. Each file is saved
+// 2 x rounds times.
+//
+//     scripts/private-x.sh build/bench/bench_live_reload build/tesmar-author [rounds=3]
 #include "bench_table.h"
 
 #include "audio/music.h"
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -131,13 +136,24 @@ private:
     std::string buffer;
 };
 
-void Rewrite(const std::string& path)
+std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    in.close();
-    std::ofstream(path, std::ios::binary) << bytes.str();
+    return bytes.str();
+}
+
+// Saves the file again as it is, or with `line` added (odd rounds) or taken
+// away again (even rounds).
+void Save(const std::string& path, const char* line, int round)
+{
+    std::string bytes = ReadBytes(path);
+    if (line && round % 2 == 0)
+        bytes += line;
+    else if (line)
+        bytes.erase(bytes.rfind(line), strlen(line));
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 }  // namespace
@@ -149,7 +165,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string tool = fs::absolute(argv[1]).string();
-    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     const fs::path dir = fs::temp_directory_path() / ("tesmar-bench-live-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::copy(fs::path(TESMAR_SOURCE_DIR) / "sample", dir, fs::copy_options::recursive);
@@ -162,15 +178,19 @@ int main(int argc, char** argv)
     struct Kind {
         const char* row;
         const char* file;
-        double allowed;  // seconds
+        const char* line;  // added and taken away again; null: saved as it is
+        double allowed;    // seconds
         std::vector<double> ratios;
         std::vector<double> shown;
     } kinds[] = {
-        {"saved image shown / 200 ms", "data/texturas/marmol.jpg", 0.2, {}, {}},
-        {"saved event script shown / 100 ms", "data/script.txt", 0.1, {}, {}},
-        {"saved ASE scene shown / its load + 100 ms", "data/escenas/plaza.ase", base.aseLoad + 0.1, {}, {}},
-        {"saved BIN scene shown / its load + 100 ms", "data/escenas/tunel.bin", base.binLoad + 0.1, {}, {}},
-        {"saved preconfig.txt shown / start-up + jump", "preconfig.txt", base.startup + base.jump, {}, {}},
+        {"saved image shown / 200 ms", "data/texturas/marmol.jpg", nullptr, 0.2, {}, {}},
+        {"saved event script, edit after 20 s, shown / 100 ms", "data/script.txt", "40.0 LAYER titulo FX_HIDE\n",
+         0.1, {}, {}},
+        {"saved event script, edit before 20 s, shown / 100 ms", "data/script.txt", "10.0 LAYER titulo FX_HIDE\n",
+         0.1, {}, {}},
+        {"saved ASE scene shown / its load + 100 ms", "data/escenas/plaza.ase", nullptr, base.aseLoad + 0.1, {}, {}},
+        {"saved BIN scene shown / its load + 100 ms", "data/escenas/tunel.bin", nullptr, base.binLoad + 0.1, {}, {}},
+        {"saved preconfig.txt shown / start-up + jump", "preconfig.txt", nullptr, base.startup + base.jump, {}, {}},
     };
     {
         Author author(tool);
@@ -178,11 +198,11 @@ int main(int argc, char** argv)
             fprintf(stderr, "bench_live_reload: the tool showed no frame\n");
             return 1;
         }
-        for (int r = 0; r < rounds; ++r) {
+        for (int r = 0; r < rounds * 2; ++r) {  // every added line taken away again
             for (Kind& k : kinds) {
                 usleep(200000);  // apart from the last save by more than the settling time
                 const auto saved = std::chrono::steady_clock::now();
-                Rewrite(k.file);
+                Save(k.file, k.line, r);
                 if (!author.NextFrameLine()) {
                     fprintf(stderr, "bench_live_reload: no frame after saving %s\n", k.file);
                     return 1;
@@ -197,7 +217,7 @@ int main(int argc, char** argv)
         const Spread s = SpreadOf(k.shown);
         printf("%s: %.3f s best, %.3f s median, %.3f s worst (allowed %.3f s)\n", k.file, s.min, s.median, s.max,
                k.allowed);
-        snprintf(note, sizeof note, "sample at %.0f s, 800x600, %d saves", kAt, rounds);
+        snprintf(note, sizeof note, "sample at %.0f s, 800x600, %d saves", kAt, rounds * 2);
         PrintRatioRow(k.row, k.ratios, note);
     }
     fs::remove_all(dir);

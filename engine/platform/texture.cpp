@@ -1,6 +1,7 @@
 // Image files into mipmapped GL textures, and the per-use texture record.
 #include "platform/texture.h"
 
+#include "platform/file_stamp.h"
 #include "platform/fixed_name.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <tuple>
 #include <vector>
 
@@ -113,15 +113,8 @@ void SetSphereMap(GLuint name)
 // One file as found on disk: a file written again is another image.
 struct ImageKey {
     std::string path;
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    int64_t modifiedNs;
-    bool operator<(const ImageKey& o) const
-    {
-        return std::tie(path, device, inode, size, modifiedNs) <
-               std::tie(o.path, o.device, o.inode, o.size, o.modifiedNs);
-    }
+    FileStamp stamp;
+    bool operator<(const ImageKey& o) const { return std::tie(path, stamp) < std::tie(o.path, o.stamp); }
 };
 
 struct LoadedImage {
@@ -137,11 +130,8 @@ uint64_t decodedPixels = 0;
 
 bool KeyOf(const std::string& path, ImageKey* key)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    *key = {path, st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-    return true;
+    key->path = path;
+    return StampFile(path, &key->stamp);
 }
 
 // Refuses, with a line naming the file, an image the bounds cannot hold.
