@@ -80,14 +80,17 @@ static std::string ResolveName(const char* name)
 }
 
 namespace {
+bool recording = false;
 std::vector<std::string> resolvedPaths;  // in the order first resolved
 std::set<std::string> resolvedSet;
 }  // namespace
 
+void RecordResolvedPaths() { recording = true; }
+
 std::string ResolvePath(const char* name)
 {
     std::string path = ResolveName(name);
-    if (!path.empty() && resolvedSet.insert(path).second)
+    if (recording && !path.empty() && resolvedSet.insert(path).second)
         resolvedPaths.push_back(path);
     return path;
 }

@@ -13,9 +13,11 @@
 // show a sensible path.
 std::string ResolvePath(const char* name);
 
-// Every path ResolvePath has returned, each once, in the order first asked
-// for: the files a production reads (and writes), for a tool that watches
-// them. A name that resolves to nothing is there as written.
+// Every path ResolvePath has returned since RecordResolvedPaths, each once,
+// in the order first asked for: the files a production reads (and writes),
+// for a tool that watches them. A name that resolves to nothing is there as
+// written. Not recorded otherwise (a fuzzer resolves names without end).
+void RecordResolvedPaths();
 const std::vector<std::string>& ResolvedPaths();
 
 // fopen through the resolver.

@@ -1,6 +1,6 @@
 // tesmar-author: plays the production in the working directory as the player
 // does, with its sound, and lets its author jump about in it (pause, seek,
-// back to 0), reloads the event script when it is saved, and shows a time
+// back to 0), reloads every file it reads when one is saved, and shows a time
 // display. Every jump replays the production from its configured state on
 // the capture tool's frame clock, so the picture after it is the one the
 // capture tool makes of that frame.
@@ -284,6 +284,7 @@ int main(int argc, char** argv)
     // Start-up runs on the frame clock at frame 0, as the capture tool's
     // does: the configured state's timers then read the same counters.
     FrameClockStart(kFramesPerSecond);
+    RecordResolvedPaths();  // the files to watch
     Demo::active = &demo;
     StartDemo(demo, true);  // the first jump puts the music in place and starts it
     if (!demo.display) {
