@@ -696,9 +696,22 @@ TEST(Author, AFileWithAnErrorIsRefusedAndTheOldStateKept)
     run.Key("h");
     EXPECT_EQ(MaxDifference(run.WaitFor(original, 0), original), 0) << "the previous state stays in force";
 
+    // An image that no longer decodes: its texture keeps the picture.
+    const std::string image = ReadFileBytes(p.dir.File("data/texturas/cuadros.jpg"));
+    p.dir.Write("data/texturas/cuadros.jpg", "not an image\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return run.Err().find("data/texturas/cuadros.jpg:0: cannot be read as an image") != std::string::npos; },
+        20000))
+        << run.Err();
+    EXPECT_EQ(FramesNamed(run.Err()).count, lines) << "nothing reloaded";
+    EXPECT_EQ(MaxDifference(run.Settled(), original), 0) << "the image as it was";
+    p.dir.Write("data/texturas/cuadros.jpg", image);
+    EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count > lines; }, 20000)) << run.Err();
+    const int reloads = FramesNamed(run.Err()).count;
+
     // Another window size: named, the window kept, the rest taken.
     p.dir.Write("preconfig.txt", Replaced(moved, "320 240", "640 480"));
-    EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count > lines; }, 20000)) << run.Err();
+    EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count > reloads; }, 20000)) << run.Err();
     EXPECT_NE(run.Err().find("preconfig.txt:1: restart to change the display"), std::string::npos) << run.Err();
     EXPECT_EQ(MaxDifference(run.WaitFor(withMove, 0), withMove), 0) << "the move is taken";
     EXPECT_EQ(run.Stop(), 0);
