@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <string>
 
 namespace {
@@ -143,5 +145,54 @@ TEST(ScaledBlur, LooksAsInTheWindow)
             EXPECT_NEAR(got.g, e.colour.g, 5) << e.name;
             EXPECT_NEAR(got.b, e.colour.b, 5) << e.name;
         }
+    }
+}
+
+// A layer half way through a move key and a layer whose picture scrolls:
+// where they are at a frame is a matter of the production's clock, the same
+// at every scale, so each edge at scale 2 lies where twice its place at
+// scale 1 does, within 2 pixels (half a pixel of rounding at scale 2, half
+// a pixel at scale 1 doubled).
+TEST(ScaledAnimation, KeysAndScrollsKeepTheirPlace)
+{
+    ScaleProduction p;
+    p.dir.Write("preconfig.txt", "LOAD DISPLAY " + std::to_string(kW) + " " + std::to_string(kH) +
+                                     " 32 NO\n"
+                                     "LOAD LAYER2D data\\texturas\\verde.ppm BOARD movil\n"
+                                     "SET LAYER2D movil SIZE 100 40\n"
+                                     "SET LAYER2D movil FPS 30\n"
+                                     "SET LAYER2D movil MOVE_ANIMATION 400 200 37\n"
+                                     "LOAD LAYER2D data\\texturas\\franjas.ppm BOARD rueda\n"
+                                     "SET LAYER2D rueda MOVE 40 20\n"
+                                     "SET LAYER2D rueda SIZE 200 60\n"
+                                     "SET LAYER2D rueda FPS 30\n"
+                                     "SET LAYER2D rueda MAP_ROTATION 0.037\n"
+                                     "LOAD SCRIPT data\\script.txt\n");
+    WriteUniformPicture(p.dir, "data/texturas/verde.ppm", 8, 8, kGreen);
+    // One red band, texels 2 and 3 of 8, on black.
+    WriteColumnsPicture(p.dir, "data/texturas/franjas.ppm", 8, 2,
+                        [](int x) { return x == 2 || x == 3 ? kRed : kBlack; });
+    p.dir.Write("data/script.txt", "0.0 LAYER movil FX_SHOW\n0.0 LAYER rueda FX_SHOW\n2.0 DEMO demo FX_STOP\n");
+
+    std::string err;
+    ASSERT_EQ(p.Capture("--fps 20 --frame 0.5 --out one", &err), 0) << err;
+    ASSERT_EQ(p.Capture("--fps 20 --frame 0.5 --out two --scale 2", &err), 0) << err;
+    Image one = p.Frame("one", 10), two = p.Frame("two", 10);
+    ASSERT_EQ(two.width, 2 * kW);
+
+    PixelRect moving1 = HalfColourBox(one, kGreen), moving2 = HalfColourBox(two, kGreen);
+    // Under way: past its start (x from 20) and short of its end (x to 400).
+    EXPECT_GT(moving1.x0, 30);
+    EXPECT_LT(moving1.x0, 390);
+    PixelRect band1 = HalfColourBox(one, kRed), band2 = HalfColourBox(two, kRed);
+    ASSERT_GE(band1.x0, 0);
+    // Scrolled: unmoved, texel k would span 40 + 25k to 40 + 25(k + 1), and
+    // the band (texels 2 and 3, filtered) reach half red from 90 to 140.
+    EXPECT_GT(std::abs(band1.x0 - 90), 10);
+    for (auto [r1, r2] : {std::pair{moving1, moving2}, std::pair{band1, band2}}) {
+        EXPECT_NEAR(r2.x0, 2 * r1.x0, 2);
+        EXPECT_NEAR(r2.x1, 2 * r1.x1, 2);
+        EXPECT_NEAR(r2.y0, 2 * r1.y0, 2);
+        EXPECT_NEAR(r2.y1, 2 * r1.y1, 2);
     }
 }

@@ -1,16 +1,24 @@
 #include "scale_fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
+
+void WriteColumnsPicture(const TempDir& dir, const std::string& name, int width, int height, const std::function<Rgb(int x)>& colour)
+{
+    std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Rgb c = colour(x);
+            bytes += char(c.r);
+            bytes += char(c.g);
+            bytes += char(c.b);
+        }
+    dir.Write(name, bytes);
+}
 
 void WriteUniformPicture(const TempDir& dir, const std::string& name, int width, int height, Rgb colour)
 {
-    std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    for (int i = 0; i < width * height; ++i) {
-        bytes += char(colour.r);
-        bytes += char(colour.g);
-        bytes += char(colour.b);
-    }
-    dir.Write(name, bytes);
+    WriteColumnsPicture(dir, name, width, height, [colour](int) { return colour; });
 }
 
 static std::string Describe(Rgb c)
@@ -40,6 +48,20 @@ static bool ReachesHalf(Rgb got, Rgb colour)
 {
     return (colour.r > 0 && 2 * got.r >= colour.r) || (colour.g > 0 && 2 * got.g >= colour.g) ||
            (colour.b > 0 && 2 * got.b >= colour.b);
+}
+
+PixelRect HalfColourBox(const Image& image, Rgb colour)
+{
+    PixelRect box = {-1, -1, -1, -1};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (ReachesHalf(ColourAt(image, x, y), colour)) {
+                box.x0 = box.x0 < 0 ? x : std::min(box.x0, x);
+                box.y0 = box.y0 < 0 ? y : std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x + 1);
+                box.y1 = std::max(box.y1, y + 1);
+            }
+    return box;
 }
 
 template <typename At>

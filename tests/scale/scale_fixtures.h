@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 struct Rgb {
     int r, g, b;
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
+
+// A binary PPM at `name` in `dir` whose column x has colour(x).
+void WriteColumnsPicture(const TempDir& dir, const std::string& name, int width, int height, const std::function<Rgb(int x)>& colour);
 
 // A uniform binary PPM at `name` in `dir` (the loader reads the format from
 // the contents, so any name will do).
@@ -41,6 +45,10 @@ struct Span {
 };
 Span RowSpan(const Image& image, int y, Rgb colour);
 Span ColumnSpan(const Image& image, int x, Rgb colour);
+
+// The smallest rectangle holding every pixel that reaches half of
+// `colour` in one of its channels; all -1 when none does.
+PixelRect HalfColourBox(const Image& image, Rgb colour);
 
 // A production folder and the tool run on it.
 struct ScaleProduction {
