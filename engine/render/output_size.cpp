@@ -72,7 +72,7 @@ const OutputSize& Output() { return output; }
 uint32_t ScaledSide(int64_t units)
 {
     double pixels = std::floor(output.scale * double(units) + 0.5);
-    return pixels < 1.0 ? 1u : uint32_t(pixels);
+    return pixels < 1.0 ? 1u : pixels > double(INT32_MAX) ? uint32_t(INT32_MAX) : uint32_t(pixels);
 }
 
 uint32_t OutputReadBuffer() { return output.framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK; }

@@ -27,7 +27,7 @@ struct OutputSize {
 void SetOutputScale(double scale);
 const OutputSize& Output();
 
-// floor(scale * units + 0.5), at least 1 pixel.
+// floor(scale * units + 0.5), at least 1 pixel (and at most INT32_MAX).
 uint32_t ScaledSide(int64_t units);
 
 // The GL buffer the frame is read back from: the window's back buffer, or
