@@ -109,6 +109,8 @@ TEST(ScaledDrawing, LoadingScreenFontAndBuffersInTheWindowsUnits)
         }
 
     demo.Shutdown();
+    delete demo.display;  // the player's lives as long as the process
+    demo.display = nullptr;
     Demo::active = nullptr;
     SetOutputScale(1.0);
 }
