@@ -27,9 +27,13 @@ void MusicPeaks::Start(const std::string& path)
         std::lock_guard<std::mutex> hold(lock);
         blocks.clear();
     }
+    // Opened here: the path resolver belongs to the calling thread.
+    auto decoder = std::make_unique<MusicDecoder>();
+    if (!decoder->Open(path.c_str()))
+        return;
     stopping = false;
     done = false;
-    reader = std::thread(&MusicPeaks::Read, this, path);
+    reader = std::thread(&MusicPeaks::Read, this, std::move(decoder));
 }
 
 void MusicPeaks::Stop()
@@ -40,43 +44,40 @@ void MusicPeaks::Stop()
     done = true;
 }
 
-void MusicPeaks::Read(std::string path)
+void MusicPeaks::Read(std::unique_ptr<MusicDecoder> decoder)
 {
     // The strip can wait; the picture and the sound cannot.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
-    MusicDecoder decoder;
-    if (decoder.Open(path.c_str())) {
-        const int channels = decoder.Channels();
-        const int64_t rate = decoder.SampleRate();
-        const int64_t framesPerRead = std::max<int64_t>(1, kSamplesPerRead / channels);
-        std::vector<float> samples(size_t(framesPerRead * channels));
-        int64_t frame = 0;      // of the file, the next one read
-        float peak = 0.0f;      // of the block under way
-        size_t blockCount = 0;  // finished blocks
-        std::vector<uint8_t> fresh;
-        while (!stopping && blockCount < kMostBlocks) {
-            const int64_t got = decoder.Read(samples.data(), framesPerRead);
-            if (got <= 0)
-                break;
-            fresh.clear();
-            for (int64_t f = 0; f < got; ++f, ++frame) {
-                // Block b holds the frames from b * rate / 100 on.
-                const size_t block = size_t(frame * MUSIC_PEAK_BLOCKS_PER_SECOND / rate);
-                while (block > blockCount + fresh.size() && blockCount + fresh.size() < kMostBlocks) {
-                    fresh.push_back(PeakLevel(peak));
-                    peak = 0.0f;
-                }
-                for (int c = 0; c < channels; ++c)
-                    peak = std::max(peak, std::fabs(samples[size_t(f * channels + c)]));
+    const int channels = decoder->Channels();
+    const int64_t rate = decoder->SampleRate();
+    const int64_t framesPerRead = std::max<int64_t>(1, kSamplesPerRead / channels);
+    std::vector<float> samples(size_t(framesPerRead * channels));
+    int64_t frame = 0;      // of the file, the next one read
+    float peak = 0.0f;      // of the block under way
+    size_t blockCount = 0;  // finished blocks
+    std::vector<uint8_t> fresh;
+    while (!stopping && blockCount < kMostBlocks) {
+        const int64_t got = decoder->Read(samples.data(), framesPerRead);
+        if (got <= 0)
+            break;
+        fresh.clear();
+        for (int64_t f = 0; f < got; ++f, ++frame) {
+            // Block b holds the frames from b * rate / 100 on.
+            const size_t block = size_t(frame * MUSIC_PEAK_BLOCKS_PER_SECOND / rate);
+            while (block > blockCount + fresh.size() && blockCount + fresh.size() < kMostBlocks) {
+                fresh.push_back(PeakLevel(peak));
+                peak = 0.0f;
             }
-            std::lock_guard<std::mutex> hold(lock);
-            blocks.insert(blocks.end(), fresh.begin(), fresh.end());
-            blockCount = blocks.size();
+            for (int c = 0; c < channels; ++c)
+                peak = std::max(peak, std::fabs(samples[size_t(f * channels + c)]));
         }
-        if (!stopping && frame > 0 && blockCount < kMostBlocks) {
-            std::lock_guard<std::mutex> hold(lock);
-            blocks.push_back(PeakLevel(peak));  // the last, perhaps short, block
-        }
+        std::lock_guard<std::mutex> hold(lock);
+        blocks.insert(blocks.end(), fresh.begin(), fresh.end());
+        blockCount = blocks.size();
+    }
+    if (!stopping && frame > 0 && blockCount < kMostBlocks) {
+        std::lock_guard<std::mutex> hold(lock);
+        blocks.push_back(PeakLevel(peak));  // the last, perhaps short, block
     }
     done = true;
 }

@@ -5,11 +5,13 @@
 // not wait for it. The strip reads what is known so far.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+class MusicDecoder;
 struct StripGeometry;
 
 constexpr int32_t MUSIC_PEAK_BLOCKS_PER_SECOND = 100;
@@ -22,7 +24,8 @@ public:
     MusicPeaks& operator=(const MusicPeaks&) = delete;
 
     // Starts reading the file the data names (through the path resolver),
-    // after stopping a read under way; what was read before is forgotten.
+    // after stopping a read under way; what was read before is forgotten
+    // (a file that cannot be decoded leaves no peaks).
     void Start(const std::string& path);
     void Stop();
     // The read has ended (at the file's end, or at a file it cannot decode).
@@ -39,5 +42,5 @@ private:
     mutable std::mutex lock;
     std::vector<uint8_t> blocks;  // 0 to 255 each, under `lock`
 
-    void Read(std::string path);
+    void Read(std::unique_ptr<MusicDecoder> decoder);
 };
