@@ -934,4 +934,43 @@ TEST(Author, AFileWithAnErrorIsRefusedAndTheOldStateKept)
     EXPECT_EQ(run.Stop(), 0);
 }
 
+// The strip's waveform follows the music: a silent file shows none, and the
+// same file saved loud (renamed over) shows its peaks once it is taken.
+TEST(Author, TheWaveformIsReadAgainWhenTheMusicIsSaved)
+{
+    TempDir dir("author-wave");
+    ProductionFiles files;
+    files.sound = "data/musica/ola.wav";
+    files.script = "0.0 SCENE quad FX_SHOW\n";
+    WriteProduction(dir, files);
+    const int w = int(files.width), h = int(files.height);
+    const int rate = 8000;
+    std::vector<int16_t> pcm(size_t(rate) * 4 * 2, 0);  // 4 s of silence
+    ASSERT_TRUE(WritePcm16(dir.File(files.sound), rate, 2, pcm));
+    // A window row (from the top) that a peak of any size colours.
+    const int middle = h - 1 - kStripWaveMiddle;
+    auto waveAt = [&](const Picture& p, int x) {
+        const size_t at = (size_t(h - 1 - middle) * size_t(w) + size_t(x)) * 3;
+        return StripColour{p[at], p[at + 1], p[at + 2]} == kStripWave;
+    };
+    AuthorRun run(dir.Path(), {"--start", "1", "--paused"}, {}, w, h);
+    ASSERT_TRUE(run.Open()) << run.Err();
+    ASSERT_TRUE(run.WaitShown(60, 1)) << run.Err();
+    run.Key("h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Picture shown = run.Settled();
+    ASSERT_FALSE(shown.empty());
+    for (int x : {1, w / 2, w - 2})
+        EXPECT_FALSE(waveAt(shown, x)) << "silence at column " << x;
+
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t(i % 4 < 2 ? 20000 : -20000);
+    ASSERT_TRUE(WritePcm16(dir.File("loud.wav"), rate, 2, pcm));
+    fs::rename(dir.File("loud.wav"), dir.File(files.sound));
+    EXPECT_TRUE(WaitUntil([&] { return waveAt(shown = run.Read(), w / 2); }, 20000)) << run.Err();
+    for (int x : {1, w / 2, w - 2})
+        EXPECT_TRUE(waveAt(shown, x)) << "loud at column " << x;
+    EXPECT_EQ(run.Stop(), 0);
+}
+
 }  // namespace
