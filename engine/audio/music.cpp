@@ -5,6 +5,8 @@
 #include "audio/music_feed.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/read_budget.h"
 
 #include <SDL/SDL.h>
 #include <kissfft/kiss_fftr.h>
@@ -281,7 +283,7 @@ bool Music::Init(uintptr_t windowHandle)
     return true;
 }
 
-void Music::Load(const char* path)
+void Music::Load(const char* path, ReadBudget* shared)
 {
     if (stream) {  // a new file replaces the stream, which stops
         DetachStream(stream);
@@ -294,6 +296,14 @@ void Music::Load(const char* path)
     auto decoder = std::make_unique<MusicDecoder>();
     if (!decoder->Open(path)) {
         fprintf(stderr, "tesmar: music: %s\n", decoder->Error().c_str());
+        ShowMessageBox(kLoadCaption, kErrorText);
+        return;
+    }
+    ReadBudget own;
+    ReadBudget& budget = shared ? *shared : own;
+    budget.AddFile(DataFileSize(path));
+    if (!budget.TakeBytes(MUSIC_FEED_BYTES)) {
+        fprintf(stderr, "tesmar: music: \"%s\": its decoded ring would take more memory than the production's files may cost\n", path);
         ShowMessageBox(kLoadCaption, kErrorText);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class ReadBudget;
 struct MusicStream;  // decoder, device and shared playback state (audio/)
 
 enum : uint32_t {
@@ -32,8 +33,10 @@ public:
     // then creates no stream.
     bool Init(uintptr_t windowHandle);
     // Opens the file and decodes its first seconds; a message box and no
-    // stream when it gives no music.
-    void Load(const char* path);
+    // stream when it gives no music. The decoded ring comes from `budget`
+    // (the production's, which the file's bytes join; without one a budget of
+    // its own): without room for it, the music is refused the same way.
+    void Load(const char* path, ReadBudget* budget = nullptr);
     void Play();                // from the current position, looping
     void PlayPaused();          // as Play, but held (silent) until Resume
     float GetPosition() const;  // seconds of the file being heard

@@ -139,7 +139,7 @@ void Author::Reload()
     error.clear();
     // What earlier jumps learnt stays good up to the first event that changed.
     EventScript* fresh = new EventScript();
-    fresh->Load(demo.scriptPath);
+    fresh->Load(demo.scriptPath, &demo.readBudget);
     fresh->Sort();
     cache.ForgetFrom(ScriptsAgreeUntil(demo.eventScript, fresh), kFramesPerSecond);
     demo.ReplaceScript(fresh);
