@@ -290,6 +290,7 @@ void Music::Load(const char* path, ReadBudget* shared)
         delete stream;
         stream = nullptr;
         playing = 0;
+        GiveBackRing();
     }
     if (device.owner != this)
         return;  // Init failed and said so: no stream
@@ -312,6 +313,7 @@ void Music::Load(const char* path, ReadBudget* shared)
     std::string why;
     if (!s->feed.Start(std::move(decoder), path, &why)) {
         delete s;
+        budget.Give(MUSIC_FEED_BYTES);
         fprintf(stderr, "tesmar: music: \"%s\": %s\n", path, why.c_str());
         ShowMessageBox(kLoadCaption, kErrorText);
         return;
@@ -324,6 +326,7 @@ void Music::Load(const char* path, ReadBudget* shared)
         device.current = s;
     }
     stream = s;
+    ringBudget = shared;
 }
 
 const char* Music::FilePath() const { return stream ? stream->path.c_str() : ""; }
@@ -367,6 +370,14 @@ void Music::Release()
     delete stream;
     stream = nullptr;
     playing = 0;
+    GiveBackRing();
+}
+
+void Music::GiveBackRing()
+{
+    if (ringBudget)
+        ringBudget->Give(MUSIC_FEED_BYTES);
+    ringBudget = nullptr;
 }
 
 void Music::Pause()

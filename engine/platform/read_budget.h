@@ -68,6 +68,10 @@ public:
         return true;
     }
 
+    // Gives back `bytes` taken for a record of a fixed size that is freed
+    // before the production ends (a music stream another file replaces).
+    void Give(size_t bytes) { left = bytes > total - left ? total : left + bytes; }
+
 private:
     size_t total = READ_FLOOR_BYTES;
     size_t left = READ_FLOOR_BYTES;

@@ -222,6 +222,8 @@ struct HostileProduction {
     std::vector<std::pair<std::string, std::string>> files;  // path, contents; preconfig.txt among them
     std::vector<std::string> reads;  // the data files the configuration reads, each time it reads one
     const char* message;             // a line stderr must hold, or null
+    const char* absent = nullptr;    // a line it must not hold
+    const char* written = "shots/000000.png";
 };
 
 // The bytes of every file the production reads, a file read twice counted twice.
@@ -280,6 +282,13 @@ TEST_F(ProductionAllowance, EveryFileOfTheProductionTakesFromOneAllowance)
     // Lines that never fire before the FX_STOP at 0.3 s: each is an event
     // and its share of the sort's scratch.
     const std::string events = "0.3 DEMO d FX_STOP\n" + Repeated("9 DEMO e FX_STOP\n", 400000);
+    // Each music file replaces the last, and its ring the last one's: ten
+    // small files whose shares do not hold ten rings.
+    TempDir sound("allowance-sound");
+    ASSERT_TRUE(WriteSilence(sound.File("m.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100));
+    const std::string flac = ReadFileBytes(sound.File("m.flac"));
+    const std::string tenSounds = "LOAD DISPLAY 160 120 32 NO\nLOAD ESCENA_ASE data\\escenas\\largo.ase s0\n" +
+                                  Repeated("LOAD SOUND data\\musica\\m.flac\n", 10) + "LOAD SCRIPT data\\script.txt\n";
     const HostileProduction cases[] = {
         {"30 scenes of long camera and light tracks",
          {{"preconfig.txt", thirty}, {"data/escenas/largo.ase", LongTracksAse(1)}, {"data/script.txt", script}},
@@ -299,6 +308,17 @@ TEST_F(ProductionAllowance, EveryFileOfTheProductionTakesFromOneAllowance)
           {"data/script.txt", script}},
          {"data/escenas/largo.ase", "data/escenas/hostil.ase", "data/script.txt"},
          "hostil.ase: 200000 *GEOMOBJECT sections, only the first "},
+        {"long tracks, then ten music files",
+         {{"preconfig.txt", tenSounds},
+          {"data/escenas/largo.ase", LongTracksAse(1)},
+          {"data/musica/m.flac", flac},
+          {"data/script.txt", script}},
+         {"data/escenas/largo.ase", "data/musica/m.flac", "data/musica/m.flac", "data/musica/m.flac", "data/musica/m.flac",
+          "data/musica/m.flac", "data/musica/m.flac", "data/musica/m.flac", "data/musica/m.flac", "data/musica/m.flac",
+          "data/musica/m.flac", "data/script.txt"},
+         nullptr,
+         "tesmar: music:",
+         "shots/music.wav"},
     };
     for (const HostileProduction& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,8 +334,12 @@ TEST_F(ProductionAllowance, EveryFileOfTheProductionTakesFromOneAllowance)
         const PlayerRun run = Play(dir.Path(), limit, ToolPath("tesmar-capture"), kFirstFrame);
         EXPECT_EQ(run.status, 0) << "the production must play\n" << run.err;
         EXPECT_TRUE(std::filesystem::exists(dir.File("shots/000000.png"))) << run.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.File(c.written))) << c.written << "\n" << run.err;
         if (c.message) {
             EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+        if (c.absent) {
+            EXPECT_EQ(run.err.find(c.absent), std::string::npos) << run.err;
         }
         printf("%s: peak %zu MB of memory, %zu MB of address space (baseline %zu and %zu), %zu bytes read, "
                "allowance %zu MB\n",
