@@ -21,7 +21,7 @@
 # run fails on a crash, a sanitizer report, a leak, an input that takes more
 # than FUZZ_RSS_MB (default 512) of memory or one single allocation that large
 # (what a few bytes announcing millions of records would do), or an input that
-# runs longer than 20 seconds. music_file runs in pieces of at most 3
+# runs longer than 20 seconds. music_file runs in pieces of at most 2
 # minutes (see below). Inputs are at most 64 KiB (longer seeds are
 # cut), which keeps runs fast; the tests of tests/robustness cover the
 # larger hostile files. The input is then written to
@@ -134,9 +134,9 @@ for t in $targets; do
     # libsndfile keeps the Vorbis set-up state of each Ogg file it rejects
     # after the identification header (scripts/lsan.supp): over minutes of
     # such inputs it passes the memory bound. The music target runs in
-    # pieces of at most 3 minutes, each a new process on the corpus so far.
+    # pieces of at most 2 minutes, each a new process on the corpus so far.
     piece=$seconds
-    [ "$t" = music_file ] && [ "$piece" -gt 180 ] && piece=180
+    [ "$t" = music_file ] && [ "$piece" -gt 120 ] && piece=120
     left=$seconds
     round=0
     : >"$log"
