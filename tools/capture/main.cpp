@@ -310,14 +310,16 @@ int main(int argc, char** argv)
         fprintf(stderr, "tesmar-capture: no video is made of an interrupted capture (%" PRIu64 " frame%s captured)\n",
                 written, written == 1 ? "" : "s");
     } else if (makeVideo) {
-        bool made = video.Finish(hasMusic ? wavPath : "", &error);
+        // A segment's video is the frames alone: the join adds the whole music once.
+        const bool withMusic = hasMusic && !options.segment;
+        bool made = video.Finish(withMusic ? wavPath : "", &error);
         if (!writePngs)
             unlink(wavPath.c_str());
         if (!made)
             return Fail(error);
         fprintf(stderr, "tesmar-capture: wrote %s (%" PRIu64 " frame%s at %u frames a second%s)\n",
                 options.videoPath.c_str(), written, written == 1 ? "" : "s", options.fps,
-                hasMusic ? ", with the music" : "");
+                withMusic ? ", with the music" : "");
     }
 
     if (options.discard)

@@ -272,9 +272,12 @@ bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
     return Name(error);
 }
 
-bool VideoWriter::Join(const std::vector<std::string>& videos, const std::string& wavPath, std::string* error)
+bool VideoWriter::Join(const std::vector<std::string>& videos, const std::vector<uint64_t>& frames, uint32_t fps,
+                       const std::string& wavPath, std::string* error)
 {
-    // The concat demuxer's list: one line a file, quoted as it reads quotes.
+    // The concat demuxer's list: one line a file, quoted as it reads quotes,
+    // with its length from its frames (the files' own lengths come in whole
+    // milliseconds, and each join would lose a part of one).
     const std::string list = ScratchPath("-videos.txt");
     const AbandonSlot listSlot = RemoveOnAbandon(list.c_str());
     FILE* f = fopen(list.c_str(), "wb");
@@ -283,7 +286,8 @@ bool VideoWriter::Join(const std::vector<std::string>& videos, const std::string
         std::string quoted;
         for (char c : video)
             quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        listed = listed && fprintf(f, "file '%s'\n", quoted.c_str()) > 0;
+        const size_t i = size_t(&video - videos.data());
+        listed = listed && fprintf(f, "file '%s'\nduration %.6f\n", quoted.c_str(), double(frames[i]) / fps) > 0;
     }
     listed = f && fclose(f) == 0 && listed;
     bool made = listed && Mux({"-f", "concat", "-safe", "0", "-i", list}, wavPath, error);

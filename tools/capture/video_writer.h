@@ -33,7 +33,9 @@ public:
 
     // Instead of frames: the Matroska videos of one size and rate, encoded
     // alike, joined without encoding again, then the music as Finish adds it.
-    bool Join(const std::vector<std::string>& videos, const std::string& wavPath, std::string* error);
+    // `frames[i]`: the frames of videos[i], at `fps`.
+    bool Join(const std::vector<std::string>& videos, const std::vector<uint64_t>& frames, uint32_t fps,
+              const std::string& wavPath, std::string* error);
 
     // A free path beside the output for a file of the writer's own.
     std::string ScratchPath(const char* suffix) const;

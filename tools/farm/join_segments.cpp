@@ -63,6 +63,7 @@ bool JoinSegments(const FarmOptions& o, std::string* error)
     uint64_t first = 0, last = 0;
     bool any = false;
     std::vector<std::string> videos;
+    std::vector<uint64_t> videoFrames;
     for (uint32_t k = 1; k <= n; ++k) {
         const SegmentRecord& r = records[k - 1];
         if (!r.hasFrames)
@@ -72,6 +73,7 @@ bool JoinSegments(const FarmOptions& o, std::string* error)
         last = r.last;
         any = true;
         videos.push_back(fs::absolute(SegmentFolder(o, k, n) + "/video.mkv").string());
+        videoFrames.push_back(r.last - r.first + 1);
     }
     if (!any) {
         *error = "the segments hold no frame";
@@ -117,7 +119,7 @@ bool JoinSegments(const FarmOptions& o, std::string* error)
     if (!wavPath.empty() && !WriteMusicWav(whole.music.c_str(), first, last, whole.fps, wavPath, error))
         return false;
     if (WritesVideo(o)) {
-        const bool made = video.Join(videos, wavPath, error);
+        const bool made = video.Join(videos, videoFrames, whole.fps, wavPath, error);
         if (!WritesFrames(o) && !wavPath.empty())
             unlink(wavPath.c_str());
         if (!made)
