@@ -7,7 +7,7 @@
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
-./scripts/install-deps.sh
+./scripts/install-deps.sh --farm
 ./scripts/check-layers.sh
 ./scripts/build.sh
 ASAN=1 ./scripts/build.sh

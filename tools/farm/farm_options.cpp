@@ -29,7 +29,8 @@ const char* const kFarmUsage =
     "  CAPTURE-OPTIONS  tesmar-capture's (--fps, --from, --to, --out DIR, --video\n"
     "               FILE, ...), not --frame, --segment or --discard\n"
     "A segment that fails is tried once more, then reported with its log; a run\n"
-    "started again skips the segments already complete.\n";
+    "started again skips the segments already complete. The segments run the\n"
+    "tesmar-capture beside this tool, or the one $TESMAR_CAPTURE names.\n";
 
 static bool ParseCount(const std::string& name, const std::string& text, uint32_t* value, std::string* error)
 {

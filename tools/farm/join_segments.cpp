@@ -51,14 +51,14 @@ bool ReadRecords(const FarmOptions& o, uint32_t n, std::vector<SegmentRecord>* r
 bool JoinSegments(const FarmOptions& o, std::string* error)
 {
     uint32_t n = 0;
-    if (!StagedSegmentCount(o, &n, error))
+    if (!CheckOutputFree(o, error) || !StagedSegmentCount(o, &n, error))
         return false;
     if (n == 0) {
         *error = "\"" + StagingFolder(o) + "\" holds no segments to join";
         return false;
     }
     std::vector<SegmentRecord> records;
-    if (!ReadRecords(o, n, &records, error) || !CheckOutputFree(o, error))
+    if (!ReadRecords(o, n, &records, error))
         return false;
     uint64_t first = 0, last = 0;
     bool any = false;

@@ -52,7 +52,8 @@ namespace {
 // The capture's command line for segment k.
 std::vector<std::string> CaptureCommand(const FarmOptions& o, uint32_t k, uint32_t n)
 {
-    std::vector<std::string> args = {SiblingTool("tesmar-capture")};
+    const char* capture = getenv("TESMAR_CAPTURE");
+    std::vector<std::string> args = {capture && *capture ? capture : SiblingTool("tesmar-capture")};
     args.insert(args.end(), o.captureArgs.begin(), o.captureArgs.end());
     args.push_back("--segment");
     args.push_back(std::to_string(k) + "/" + std::to_string(n));
