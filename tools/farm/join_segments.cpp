@@ -126,7 +126,7 @@ bool JoinSegments(const FarmOptions& o, std::string* error)
             return false;
     }
     if (WritesFrames(o)) {
-        const fs::path out = o.outDir.empty() ? fs::path(FarmOutput(o)) : fs::path(o.outDir);
+        const fs::path out = FarmOutput(o);
         if (out.has_parent_path())
             fs::create_directories(out.parent_path(), ec);
         // Onto an empty folder or none; a folder that filled meanwhile stays.
