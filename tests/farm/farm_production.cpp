@@ -47,7 +47,7 @@ FarmProduction::FarmProduction()
 int FarmProduction::Run(const std::string& tool, const std::string& args, std::string* err,
                         const std::string& env, std::string* out, int timeout) const
 {
-    return RunCommand("env " + env + " '" + ToolPath(tool) + "' " + args + " --fps " + std::to_string(kFarmFps),
+    return RunCommand("env " + env + " '" + ToolPath(tool) + "' " + args + " --fps " + std::to_string(fps),
                       dir.Path(), err, out, timeout);
 }
 

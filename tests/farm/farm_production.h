@@ -14,13 +14,14 @@
 // capture is frames 0 to 20 (T = 21); frames 8 to 16 are drawn through the
 // blur, and the segments of four start at frames 5, 10 and 15.
 constexpr unsigned kFarmFps = 20;
-constexpr int kFarmWidth = 192, kFarmHeight = 128;
+constexpr int kFarmWidth = 320, kFarmHeight = 240;
 constexpr uint64_t kFarmFrames = 21;
 
 struct FarmProduction {
     TempDir dir{"farm"};
+    unsigned fps = kFarmFps;  // the --fps Run gives
     FarmProduction();
-    // tesmar-capture or tesmar-farm with `args` and --fps kFarmFps in the
+    // tesmar-capture or tesmar-farm with `args` and --fps `fps` in the
     // production's folder; `env` goes before it (VAR=value ...).
     int Run(const std::string& tool, const std::string& args, std::string* err = nullptr,
             const std::string& env = "", std::string* out = nullptr, int timeout = 120) const;

@@ -204,29 +204,51 @@ TEST(Farm, AVideoHasTheWholeCapturesFramesAndDurationAndEveryFrameCloseToItsPng)
 {
     if (RunCommand("sh -c 'command -v ffmpeg && command -v ffprobe'", ".") != 0)
         GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
+    // At 30 frames a second no frame lasts a whole number of milliseconds,
+    // as Matroska counts them: the joins must not drift. The stop at 1 s
+    // fires in frame 30.
     FarmProduction p;
+    p.fps = 30;
+    const uint64_t frames = 31;
     WholeCapture(p, "--video whole.mp4");
     std::string err;
     ASSERT_EQ(p.Run("tesmar-farm", "local --segments 4 --video farm.mp4", &err), 0) << err;
     EXPECT_FALSE(fs::exists(p.dir.File("farm.mp4.segments")));
+    // The video stream's frame count, rate and length, and the file's length.
+    struct Probe {
+        unsigned frames = 0, rate = 0, per = 0;
+        double length = 0, fileLength = 0;
+    };
     auto probe = [&](const std::string& file) {
         std::string out;
         RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                   "stream=nb_read_frames,r_frame_rate,duration -of csv=p=0 " + file,
+                   "stream=nb_read_frames,r_frame_rate,duration:format=duration -of csv=p=0 " + file,
                    p.dir.Path(), nullptr, &out);
-        return out;
+        Probe r;
+        EXPECT_EQ(sscanf(out.c_str(), "%u/%u,%lf,%u %lf", &r.rate, &r.per, &r.length, &r.frames, &r.fileLength), 5)
+            << file << ": " << out;
+        return r;
     };
-    const std::string whole = probe("whole.mp4");
-    EXPECT_NE(whole.find(",21"), std::string::npos) << whole;
-    EXPECT_EQ(probe("farm.mp4"), whole);
+    const Probe whole = probe("whole.mp4"), farm = probe("farm.mp4");
+    EXPECT_EQ(whole.frames, frames);
+    EXPECT_EQ(farm.frames, frames);
+    EXPECT_EQ(farm.rate, 30u);
+    EXPECT_EQ(farm.per, 1u);
+    EXPECT_EQ(farm.fileLength, whole.fileLength);
+    // Matroska counts time in whole milliseconds and x264 orders each
+    // segment's frames afresh, so the streams' own lengths (in the MP4's
+    // 1/16000 s) may differ by a part of a millisecond; a join that lost
+    // the rounding at each of its three boundaries would be a millisecond
+    // or more out.
+    EXPECT_NEAR(farm.length, whole.length, 0.0005);
 
     // Every decoded frame against the PNG of its frame: at least 40 dB.
     ASSERT_EQ(RunCommand("ffmpeg -v error -i farm.mp4 -f rawvideo -pix_fmt rgb24 farm.rgb", p.dir.Path(), &err), 0)
         << err;
     const std::string rgb = ReadFileBytes(p.dir.File("farm.rgb"));
     const int w = kFarmWidth, h = kFarmHeight;
-    ASSERT_EQ(rgb.size(), size_t(w) * h * 3 * kFarmFrames);
-    for (uint64_t f = 0; f < kFarmFrames; ++f) {
+    ASSERT_EQ(rgb.size(), size_t(w) * h * 3 * frames);
+    for (uint64_t f = 0; f < frames; ++f) {
         const Image png = LoadPng(p.dir.File("whole/" + Name(f)));
         ASSERT_EQ(png.width, w);
         double squares = 0;
