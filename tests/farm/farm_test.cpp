@@ -202,12 +202,12 @@ TEST(Farm, BadCommandLinesAreRefused)
 
 TEST(Farm, AVideoHasTheWholeCapturesFramesAndDurationAndEveryFrameCloseToItsPng)
 {
-    if (RunCommand("sh -c 'command -v ffmpeg && command -v ffprobe'", ".") != 0)
-        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
     // At 30 frames a second no frame lasts a whole number of milliseconds,
     // as Matroska counts them: the joins must not drift. The stop at 1 s
     // fires in frame 30.
     FarmProduction p;
+    if (RunCommand("sh -c 'command -v ffmpeg && command -v ffprobe'", p.dir.Path()) != 0)
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
     p.fps = 30;
     const uint64_t frames = 31;
     WholeCapture(p, "--video whole.mp4");

@@ -27,11 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program's path, in PATH or the system's folders, or "".
-std::string FindProgram(const std::string& name)
+// The program's path, in PATH or the system's folders, or "". (Commands
+// run in folders of this test's own: the build folder is every test's.)
+std::string FindProgram(const std::string& name, const std::string& where)
 {
     std::string out;
-    if (RunCommand("sh -c 'command -v " + name + "'", ".", nullptr, &out) == 0 && !out.empty())
+    if (RunCommand("sh -c 'command -v " + name + "'", where, nullptr, &out) == 0 && !out.empty())
         return out.substr(0, out.find('\n'));
     for (const char* dir : {"/usr/sbin/", "/usr/bin/", "/sbin/"})
         if (access((dir + name).c_str(), X_OK) == 0)
@@ -106,14 +107,14 @@ bool PrivateSlurmCluster::Start(std::string* why, bool* skip)
         *why = "the private Slurm cluster runs its daemons as root (as CI does); not root here";
         return false;
     }
-    const std::string munged = FindProgram("munged"), slurmctld = FindProgram("slurmctld"),
-                      slurmd = FindProgram("slurmd");
-    if (munged.empty() || slurmctld.empty() || slurmd.empty() || FindProgram("sbatch").empty()) {
+    const std::string d = dir.Path();
+    const std::string munged = FindProgram("munged", d), slurmctld = FindProgram("slurmctld", d),
+                      slurmd = FindProgram("slurmd", d);
+    if (munged.empty() || slurmctld.empty() || slurmd.empty() || FindProgram("sbatch", d).empty()) {
         *why = "Slurm or munge is not installed (scripts/install-deps.sh --farm installs them)";
         return false;
     }
     *skip = false;
-    const std::string d = dir.Path();
     chmod(d.c_str(), 0700);
     {
         std::random_device random;
@@ -130,7 +131,7 @@ bool PrivateSlurmCluster::Start(std::string* why, bool* skip)
         return false;
     }
     std::string host;
-    RunCommand("hostname -s", ".", nullptr, &host);
+    RunCommand("hostname -s", d, nullptr, &host);
     host = host.substr(0, host.find('\n'));
     const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
     dir.Write("state/.keep", "");
@@ -154,7 +155,7 @@ bool PrivateSlurmCluster::Start(std::string* why, bool* skip)
     std::string state;
     if (!WaitFor([&] {
             state.clear();
-            RunCommand("sinfo -h -N -o %t", ".", nullptr, &state);
+            RunCommand("sinfo -h -N -o %t", d, nullptr, &state);
             return state.rfind("idle", 0) == 0;
         }, 60)) {
         *why = "the node did not come up (sinfo: \"" + state + "\"): " + ReadFileBytes(dir.File("slurmctld.log")) +
@@ -168,10 +169,10 @@ PrivateSlurmCluster::~PrivateSlurmCluster()
 {
     if (daemons.size() == 3) {
         // Jobs still queued or running go first, then the daemons.
-        RunCommand("scancel --full --user=root", ".");
-        WaitFor([] {
+        RunCommand("scancel --full --user=root", dir.Path());
+        WaitFor([this] {
             std::string out;
-            RunCommand("squeue -h", ".", nullptr, &out);
+            RunCommand("squeue -h", dir.Path(), nullptr, &out);
             return out.empty();
         }, 20);
     }
@@ -217,10 +218,11 @@ TEST(Slurm, AJobArrayOfSegmentsAndItsJoinWriteTheWholeCapture)
     EXPECT_NE(out.find("scontrol show job " + std::to_string(joinId)), std::string::npos) << out;
     EXPECT_TRUE(WaitFor([&] {
         std::string queue;
-        RunCommand("squeue -h -j " + jobs, ".", nullptr, &queue);
+        RunCommand("squeue -h -j " + jobs, p.dir.Path(), nullptr, &queue);
         return queue.empty();
     }, 180)) << "the jobs did not finish";
     EXPECT_TRUE(FolderFiles(p.dir.File("out")) == whole)
-        << "segment 1's output: " << ReadFileBytes(p.dir.File("out.segments/slurm-" + std::to_string(arrayId) + "_1.out"));
+        << "the join's output: "
+        << ReadFileBytes(p.dir.File("out.segments/slurm-join-" + std::to_string(joinId) + ".out"));
     EXPECT_FALSE(fs::exists(p.dir.File("out.segments")));
 }

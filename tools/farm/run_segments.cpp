@@ -141,7 +141,7 @@ bool RunSegments(const FarmOptions& o, const SegmentRunPlan& plan, const std::ve
 {
     const auto start = std::chrono::steady_clock::now();
     const uint32_t n = plan.segments;
-    uint32_t done = n - uint32_t(todo.size());
+    uint32_t done = n - uint32_t(IncompleteSegments(o, n).size());  // a task's others may be running
     uint64_t frames = 0;
     bool allGood = true;
     std::deque<std::pair<uint32_t, int>> queue;  // (segment, attempt)
