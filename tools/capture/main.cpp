@@ -57,7 +57,6 @@ struct FrameContext {
     FrameWriter* writer = nullptr;  // which encodes them
     VideoWriter* video = nullptr;   // and/or to the video
     uint32_t fps = 0;
-    bool write = false;
     bool failed = false;
     std::string error;
 };
@@ -65,7 +64,7 @@ struct FrameContext {
 static void WriteFrame(Demo& d, void* user)
 {
     FrameContext& ctx = *static_cast<FrameContext*>(user);
-    if (!ctx.write || !d.display)
+    if (!d.display)
         return;
     if (ctx.pngs && !ctx.writer->Queue(d.display->Width(), d.display->Height(), FramePath(ctx.outDir, FrameClockFrame()))) {
         ctx.failed = true;
@@ -244,6 +243,8 @@ int main(int argc, char** argv)
         // An empty segment: nothing to draw, only the marker that it is done.
         if (!options.discard && !WriteSegmentDone(SegmentFolder(options, writePngs), options, nullptr, &error))
             return Fail(error);
+        fprintf(stderr, "tesmar-capture: segment %u/%u of %" PRIu64 " frames holds none; nothing to write\n",
+                options.segment, options.segments, range.last - range.first + 1);
         demo.Shutdown();
         FrameClockStop();
         return 0;
@@ -268,7 +269,6 @@ int main(int argc, char** argv)
         ReplayToFrame(demo, configured, frame, options.fps, &cache);
     }
     for (;; ++frame) {
-        ctx.write = true;
         bool quit = false;
         if (frame == wanted.first && frame > 0) {
             quit = demo.FinishFrame(WriteFrame, &ctx);  // the replay drew it
@@ -278,12 +278,10 @@ int main(int argc, char** argv)
         }
         if (ctx.failed)
             return Fail(ctx.error);
-        if (ctx.write) {
-            if (written == 0)
-                firstWritten = frame;
-            lastWritten = frame;
-            ++written;
-        }
+        if (written == 0)
+            firstWritten = frame;
+        lastWritten = frame;
+        ++written;
         Progress(realClock, frame, options.fps, frame - wanted.first + 1, options.discard ? 0 : written, false);
         if (quit) {
             // FX_STOP stays the current event when it fires.
@@ -302,7 +300,9 @@ int main(int argc, char** argv)
     // VideoWriter.
     interrupted = interrupted || StopSignal() != 0;
     const std::string wavPath = writePngs ? options.outDir + "/music.wav" : video.ScratchPath("-music.wav");
-    if (hasMusic && !options.discard && (writePngs || !interrupted)) {
+    // A segment's video is the frames alone: the join adds the whole music once.
+    const bool videoMusic = hasMusic && !options.segment;
+    if (hasMusic && !options.discard && (writePngs || (videoMusic && !interrupted))) {
         if (!WriteMusicWav(demo.music->FilePath(), firstWritten, lastWritten, options.fps, wavPath, &error))
             return Fail(error);
     }
@@ -310,16 +310,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "tesmar-capture: no video is made of an interrupted capture (%" PRIu64 " frame%s captured)\n",
                 written, written == 1 ? "" : "s");
     } else if (makeVideo) {
-        // A segment's video is the frames alone: the join adds the whole music once.
-        const bool withMusic = hasMusic && !options.segment;
-        bool made = video.Finish(withMusic ? wavPath : "", &error);
-        if (!writePngs)
+        bool made = video.Finish(videoMusic ? wavPath : "", &error);
+        if (!writePngs && videoMusic)
             unlink(wavPath.c_str());
         if (!made)
             return Fail(error);
         fprintf(stderr, "tesmar-capture: wrote %s (%" PRIu64 " frame%s at %u frames a second%s)\n",
                 options.videoPath.c_str(), written, written == 1 ? "" : "s", options.fps,
-                withMusic ? ", with the music" : "");
+                videoMusic ? ", with the music" : "");
     }
 
     if (options.discard)
