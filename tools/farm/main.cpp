@@ -112,6 +112,8 @@ int main(int argc, char** argv)
                 todo.size(), todo.size() == 1 ? "" : "s", o.segments, plan.jobs, plan.threadsEach,
                 plan.threadsEach == 1 ? "" : "s");
     if (!RunSegments(o, plan, todo))
-        return Failed("the segments are not all complete; nothing is joined (run again to capture the rest)");
+        return Failed(std::string(StopSignal() ? "stopped by " + std::string(StopSignalName(StopSignal())) + ": "
+                                               : "") +
+                      "the segments are not all complete; nothing is joined (run again to capture the rest)");
     return JoinSegments(o, &error) ? TOOL_EXIT_OK : Failed(error);
 }

@@ -154,8 +154,10 @@ bool RunSegments(const FarmOptions& o, const SegmentRunPlan& plan, const std::ve
             auto [k, attempt] = queue.front();
             queue.pop_front();
             pid_t pid = StartSegment(o, plan, k, attempt);
-            if (pid < 0)
-                return false;
+            if (pid < 0) {  // said why; the others go on
+                allGood = false;
+                continue;
+            }
             // A second signal, which ends this process at once, ends the captures too.
             running[pid] = {k, attempt, KillOnAbandon(pid, SIGTERM)};
         }

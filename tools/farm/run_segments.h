@@ -21,5 +21,5 @@ SegmentRunPlan PlanLocalRun(uint32_t segments, uint32_t count, uint32_t jobs);
 // True when all succeeded. A stop signal ends the children too.
 bool RunSegments(const FarmOptions& options, const SegmentRunPlan& plan, const std::vector<uint32_t>& todo);
 
-// tesmar-capture beside this tool's executable.
+// The tool `name` (tesmar-capture, tesmar-farm) beside this one's executable.
 std::string SiblingTool(const char* name);
