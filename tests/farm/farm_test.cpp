@@ -71,6 +71,28 @@ TEST(Segments, FourSegmentsOnOtherThreadsAreTheWholeCaptureByteForByte)
         EXPECT_TRUE(ReadFileBytes(p.dir.File("from/" + Name(f))) == whole.at(Name(f))) << Name(f);
 }
 
+TEST(Segments, AReplayKeepsTheMusicClockOfTheWholeCaptureAtARateThatSplitsASample)
+{
+    // At 24 frames a second a frame lasts 1837.5 samples: frame 1 starts at
+    // 0.0416667 s, half a sample before 0.04167 s, so the show fires in the
+    // dispatch of frame 2, and the spin and the camera's clock start there.
+    // A replay that put the music on a whole sample at each frame would fire
+    // it a frame early.
+    FarmProduction p;
+    p.fps = 24;
+    p.dir.Write("data/script.txt", "0.04167 SCENE placa FX_SHOW\n0.04167 SCENE placa FX_ROTATE_OBJ 0 9 0 1 0\n");
+    std::string err;
+    ASSERT_EQ(p.Run("tesmar-capture", "--to 0.2 --out whole", &err), 0) << err;
+    ASSERT_EQ(p.Run("tesmar-capture", "--to 0.2 --segment 2/2 --out late", &err), 0) << err;
+    const auto whole = FolderFiles(p.dir.File("whole"));
+    ASSERT_EQ(whole.size(), 6u);  // frames 0 to 4 and music.wav
+    // Nothing shown up to frame 2 (the frames are alike); the scene from frame 3.
+    EXPECT_TRUE(whole.at(Name(2)) == whole.at(Name(0)));
+    EXPECT_FALSE(whole.at(Name(3)) == whole.at(Name(2)));
+    for (uint64_t f = 2; f <= 4; ++f)
+        EXPECT_TRUE(ReadFileBytes(p.dir.File("late/" + Name(f))) == whole.at(Name(f))) << Name(f);
+}
+
 TEST(Segments, EachSegmentHoldsItsShareAndAnEmptyOneWritesNoFrame)
 {
     // Frames 0 to 2 (T = 3) in four segments: none, frame 0, frame 1, frame 2.
