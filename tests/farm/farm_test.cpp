@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -182,6 +183,28 @@ TEST(Farm, ASegmentThatFailsTwiceIsReportedWithItsLogAndARunAgainSkipsTheOthers)
     EXPECT_NE(err.find("capturing 1 segment of 4"), std::string::npos) << err;
     EXPECT_TRUE(FolderFiles(p.dir.File("out")) == whole);
     EXPECT_FALSE(log1.empty());
+}
+
+TEST(Farm, CaptureOptionsGoToEverySegmentAsGiven)
+{
+    // Options the farm does not know (another version's) are passed on as
+    // they stand, with the value they have; the capture judges them.
+    FarmProduction p;
+    p.dir.Write("record.sh", "#!/bin/sh\necho \"$*\" >>args.txt\nexit 1\n");
+    fs::permissions(p.dir.File("record.sh"), fs::perms::owner_all);
+    std::string err;
+    EXPECT_EQ(p.Run("tesmar-farm", "local --segments 2 --jobs 1 --quality 7 --from 0.5 --preset=slow --out o", &err,
+                    "TESMAR_CAPTURE=./record.sh"),
+              1)
+        << err;
+    const std::string args = ReadFileBytes(p.dir.File("args.txt"));
+    // Each segment twice (tried once more), in order.
+    for (const char* k : {"1/2", "2/2"})
+        EXPECT_NE(args.find(std::string("--quality 7 --from 0.5 --preset=slow --fps 20 --segment ") + k +
+                            " --out o.segments/" + k[0] + "-of-2\n"),
+                  std::string::npos)
+            << args;
+    EXPECT_EQ(std::count(args.begin(), args.end(), '\n'), 4);
 }
 
 TEST(Farm, AnExistingOutputIsNeverOverwritten)

@@ -27,7 +27,7 @@ const char* const kFarmUsage =
     "  --partition P  the Slurm partition\n"
     "  --sbatch ARG   one more argument for sbatch (repeat it for more)\n"
     "  CAPTURE-OPTIONS  tesmar-capture's (--fps, --from, --to, --out DIR, --video\n"
-    "               FILE, ...), not --frame, --segment or --discard\n"
+    "               FILE, ...), passed on as given; not --frame or --segment\n"
     "A segment that fails is tried once more, then reported with its log; a run\n"
     "started again skips the segments already complete. The segments run the\n"
     "tesmar-capture beside this tool, or the one $TESMAR_CAPTURE names.\n";
@@ -107,7 +107,7 @@ bool ParseFarmOptions(int argc, char** argv, FarmOptions* options, std::string* 
             return true;
         };
         std::string v;
-        if (name == "--frame" || name == "--segment" || name == "--discard") {
+        if (name == "--frame" || name == "--segment") {
             *error = name + " is not for the farm: it cuts the whole capture into segments itself";
             return false;
         } else if (name == "--segments" || name == "--jobs") {
