@@ -257,8 +257,10 @@ TEST(Farm, AVideoHasTheWholeCapturesFramesAndDurationAndEveryFrameCloseToItsPng)
     const uint64_t frames = 31;
     WholeCapture(p, "--video whole.mp4");
     std::string err;
-    ASSERT_EQ(p.Run("tesmar-farm", "local --segments 4 --video farm.mp4", &err), 0) << err;
-    EXPECT_FALSE(fs::exists(p.dir.File("farm.mp4.segments")));
+    // A name with a quote, as the list of the segments' videos quotes it.
+    ASSERT_EQ(p.Run("tesmar-farm", "local --segments 4 --video \"farm's.mp4\"", &err), 0) << err;
+    EXPECT_FALSE(fs::exists(p.dir.File("farm's.mp4.segments")));
+    fs::rename(p.dir.File("farm's.mp4"), p.dir.File("farm.mp4"));
     // The video stream's frame count, rate and length, and the file's length.
     struct Probe {
         unsigned frames = 0, rate = 0, per = 0;

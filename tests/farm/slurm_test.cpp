@@ -204,9 +204,11 @@ TEST(Slurm, AJobArrayOfSegmentsAndItsJoinWriteTheWholeCapture)
     ASSERT_EQ(p.Run("tesmar-capture", "--out whole", &err, "LP_NUM_THREADS=1"), 0) << err;
     const auto whole = FolderFiles(p.dir.File("whole"));
 
-    // The nodes' tasks start X servers of their own.
+    // The nodes' tasks start X servers of their own. The output's name, in
+    // the batch scripts, holds a space and a quote.
     std::string out;
-    ASSERT_EQ(p.Run("tesmar-farm", "slurm --segments 4 --out out", &err, "-u DISPLAY LP_NUM_THREADS=2", &out), 0)
+    ASSERT_EQ(p.Run("tesmar-farm", "slurm --segments 4 --out \"it's out\"", &err, "-u DISPLAY LP_NUM_THREADS=2", &out),
+              0)
         << err << out;
     unsigned arrayId = 0, joinId = 0;
     ASSERT_EQ(sscanf(out.c_str(), "tesmar-farm: submitted 4 segments of 4 as job array %u and the join as job %u",
@@ -221,8 +223,8 @@ TEST(Slurm, AJobArrayOfSegmentsAndItsJoinWriteTheWholeCapture)
         RunCommand("squeue -h -j " + jobs, p.dir.Path(), nullptr, &queue);
         return queue.empty();
     }, 180)) << "the jobs did not finish";
-    EXPECT_TRUE(FolderFiles(p.dir.File("out")) == whole)
+    EXPECT_TRUE(FolderFiles(p.dir.File("it's out")) == whole)
         << "the join's output: "
-        << ReadFileBytes(p.dir.File("out.segments/slurm-join-" + std::to_string(joinId) + ".out"));
-    EXPECT_FALSE(fs::exists(p.dir.File("out.segments")));
+        << ReadFileBytes(p.dir.File("it's out.segments/slurm-join-" + std::to_string(joinId) + ".out"));
+    EXPECT_FALSE(fs::exists(p.dir.File("it's out.segments")));
 }
