@@ -1,5 +1,7 @@
 #include "video_writer.h"
 
+#include "support/tool_support.h"
+
 #include "platform/exit.h"
 #include "platform/stop_signals.h"
 
@@ -282,13 +284,9 @@ bool VideoWriter::Join(const std::vector<std::string>& videos, const std::vector
     const AbandonSlot listSlot = RemoveOnAbandon(list.c_str());
     FILE* f = fopen(list.c_str(), "wb");
     bool listed = f != nullptr;
-    for (const std::string& video : videos) {
-        std::string quoted;
-        for (char c : video)
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        const size_t i = size_t(&video - videos.data());
-        listed = listed && fprintf(f, "file '%s'\nduration %.6f\n", quoted.c_str(), double(frames[i]) / fps) > 0;
-    }
+    for (size_t i = 0; i < videos.size(); ++i)
+        listed = listed && fprintf(f, "file %s\nduration %.6f\n", ShellQuote(videos[i]).c_str(),
+                                   double(frames[i]) / fps) > 0;
     listed = f && fclose(f) == 0 && listed;
     bool made = listed && Mux({"-f", "concat", "-safe", "0", "-i", list}, wavPath, error);
     if (!listed)

@@ -3,6 +3,8 @@
 #include "run_segments.h"
 #include "staged_segments.h"
 
+#include "support/tool_support.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,14 +15,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-std::string ShellQuote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 namespace {
 

@@ -10,6 +10,3 @@
 
 // Prints the job ids and how to follow them; false with a message.
 bool SubmitToSlurm(const FarmOptions& options, const std::vector<uint32_t>& todo, std::string* error);
-
-// `text` as one word of a POSIX shell: in single quotes, each ' as '\''.
-std::string ShellQuote(const std::string& text);
