@@ -37,9 +37,12 @@ SegmentRunPlan PlanLocalRun(uint32_t segments, uint32_t count, uint32_t jobs)
 {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     const uint32_t cores = online > 0 ? uint32_t(online) : 1;
+    // The GL threads to share out: as many as asked for, else the CPUs a
+    // Slurm task was given, else the cores.
     uint32_t threads = cores;
-    if (const char* lp = getenv("LP_NUM_THREADS"); lp && atoi(lp) > 0)
-        threads = uint32_t(atoi(lp));
+    for (const char* name : {"SLURM_CPUS_PER_TASK", "LP_NUM_THREADS"})
+        if (const char* v = getenv(name); v && atoi(v) > 0)
+            threads = uint32_t(atoi(v));
     SegmentRunPlan plan;
     plan.segments = segments;
     plan.jobs = std::max<uint32_t>(1, std::min(jobs ? jobs : cores, std::max<uint32_t>(count, 1)));

@@ -13,7 +13,8 @@ struct SegmentRunPlan {
 };
 
 // The plan for running `count` segments on this machine with --jobs `jobs`
-// (0: one a core): each gets an equal share of LP_NUM_THREADS, or of the cores.
+// (0: one a core): each gets an equal share of LP_NUM_THREADS, or of a Slurm
+// task's CPUs, or of the cores.
 SegmentRunPlan PlanLocalRun(uint32_t segments, uint32_t count, uint32_t jobs);
 
 // Runs the segments, a failed one once more; reports progress (segments done
