@@ -20,9 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The staging folder made, holding no segments of another N; the segments
-// still to capture.
-bool PrepareStaging(const FarmOptions& o, std::vector<uint32_t>* todo, std::string* error)
+// The staging folder made, holding no segments of another N.
+bool MakeStaging(const FarmOptions& o, std::string* error)
 {
     uint32_t staged = 0;
     if (!StagedSegmentCount(o, &staged, error))
@@ -38,14 +37,17 @@ bool PrepareStaging(const FarmOptions& o, std::vector<uint32_t>* todo, std::stri
         *error = "cannot make \"" + StagingFolder(o) + "\": " + ec.message();
         return false;
     }
-    *todo = IncompleteSegments(o, o.segments);
-    for (uint32_t k = 1, i = 0; k <= o.segments; ++k) {
-        if (i < todo->size() && (*todo)[i] == k)
-            ++i;
-        else
-            fprintf(stderr, "tesmar-farm: segment %u/%u is already complete; skipped\n", k, o.segments);
-    }
     return true;
+}
+
+// The segments still to capture, the complete ones named as skipped.
+std::vector<uint32_t> SegmentsToCapture(const FarmOptions& o)
+{
+    const std::vector<uint32_t> todo = IncompleteSegments(o, o.segments);
+    for (uint32_t k = 1; k <= o.segments; ++k)
+        if (std::find(todo.begin(), todo.end(), k) == todo.end())
+            fprintf(stderr, "tesmar-farm: segment %u/%u is already complete; skipped\n", k, o.segments);
+    return todo;
 }
 
 int Failed(const std::string& message)
@@ -78,16 +80,10 @@ int main(int argc, char** argv)
     if (o.mode == FarmMode::Join)
         return JoinSegments(o, &error) ? TOOL_EXIT_OK : Failed(error);
 
-    std::vector<uint32_t> todo;
     if (o.mode == FarmMode::Task) {
         // One segment, tried once more should it fail; a complete one stays.
-        uint32_t staged = 0;
-        std::error_code ec;
-        if (!StagedSegmentCount(o, &staged, &error))
+        if (!MakeStaging(o, &error))
             return Failed(error);
-        if (staged && staged != o.segments)
-            return Failed("\"" + StagingFolder(o) + "\" holds segments of " + std::to_string(staged));
-        fs::create_directories(StagingFolder(o), ec);
         const std::vector<uint32_t> left = IncompleteSegments(o, o.segments);
         if (std::find(left.begin(), left.end(), o.task) == left.end()) {
             fprintf(stderr, "tesmar-farm: segment %u/%u is already complete; skipped\n", o.task, o.segments);
@@ -97,8 +93,9 @@ int main(int argc, char** argv)
                                                                         : StatusAfterStop(TOOL_EXIT_FAILED);
     }
 
-    if (!CheckOutputFree(o, &error) || !PrepareStaging(o, &todo, &error))
+    if (!CheckOutputFree(o, &error) || !MakeStaging(o, &error))
         return Failed(error);
+    const std::vector<uint32_t> todo = SegmentsToCapture(o);
     if (o.mode == FarmMode::Slurm) {
         if (todo.empty()) {
             fprintf(stderr, "tesmar-farm: every segment is complete; joining here\n");
