@@ -84,12 +84,10 @@ pid_t StartSegment(const FarmOptions& o, const SegmentRunPlan& plan, uint32_t k,
         return -1;
     }
     std::vector<std::string> args = CaptureCommand(o, k, plan.segments);
-    std::string heading = "tesmar-farm: attempt " + std::to_string(attempt) + ":";
+    std::string command;
     for (const std::string& a : args)
-        heading += " " + a;
-    heading += "\n";
-    if (write(fd, heading.data(), heading.size()) < 0) {
-    }
+        command += " " + a;
+    dprintf(fd, "tesmar-farm: attempt %d:%s\n", attempt, command.c_str());
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fd, 1);
