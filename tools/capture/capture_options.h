@@ -14,6 +14,7 @@ struct CaptureOptions {
     std::string outDir = "capture";
     bool hasOut = false;    // --out given: frames and music are written there
     std::string videoPath;  // --video: the video file; "" for none
+    double scale = 1.0;     // --scale: frames this many times the window's size
     bool discard = false;   // --discard: the frames drawn, nothing read back or written
     uint32_t segment = 0;   // --segment K/N: K, 1 to N; 0 for the whole capture
     uint32_t segments = 0;  // N
