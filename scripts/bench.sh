@@ -79,6 +79,15 @@ run "$bin/bench/bench_process" rss "peak memory: sample / empty GL window" \
     "the GL driver's share; $mem_frames" 3 sample "$capture --frame $mem_at --out $work/mem" \
     "$bin/bench/bench_empty_window"
 
+# The render farm on this machine: the whole sample in 4 segments, each a
+# process, joined, against one capture of the same frames. The farm never
+# overwrites an output, so each of its runs starts from none.
+printf '#!/bin/sh\nrm -rf "%s/farm" "%s/farm.segments"\nexec "%s" local --segments 4 --out "%s/farm"\n' \
+    "$work" "$work" "$bin/tesmar-farm" "$work" >"$work/farm.sh"
+run "$bin/bench/bench_process" wall "farm of 4 segments here / one capture, wall time" \
+    "sample, every frame to its FX_STOP, to PNG; $(nproc) cores" 3 sample \
+    "sh $work/farm.sh" "$capture --out $work/whole"
+
 echo "Ratios (min, median, max of pairs; lower is better for the engine, except the speed-up row):"
 awk -F'\t' '
     BEGIN { printf "| %-62s | %7s | %7s | %7s | %s |\n", "ratio", "min", "median", "max", "measured on";

@@ -78,8 +78,13 @@ void Demo::StartMusic()
 
 bool Demo::RunFrame(FrameHook beforeSwap, void* user)
 {
-    bool quit = false;
     DrawFrame();
+    return FinishFrame(beforeSwap, user);
+}
+
+bool Demo::FinishFrame(FrameHook beforeSwap, void* user)
+{
+    bool quit = false;
     if (DispatchEvents(*this) == -1)
         quit = true;
     if (beforeSwap)

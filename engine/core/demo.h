@@ -86,6 +86,8 @@ public:
     // events, read Escape. Returns true when the demo must end.
     using FrameHook = void (*)(Demo& demo, void* user);
     bool RunFrame(FrameHook beforeSwap = nullptr, void* user = nullptr);
+    // The same pass for a frame already drawn (by a replay, say): from the dispatch on.
+    bool FinishFrame(FrameHook beforeSwap = nullptr, void* user = nullptr);
     // The frame loop until a quit condition.
     void RunFrameLoop();
 

@@ -1,5 +1,7 @@
 #include "video_writer.h"
 
+#include "support/tool_support.h"
+
 #include "platform/exit.h"
 #include "platform/stop_signals.h"
 #include "render/output_size.h"
@@ -265,9 +267,43 @@ bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
     }
     if (!EndEncoder(error))
         return false;
-    std::vector<std::string> args = Concat(kQuiet, {"-i", videoOnlyPath});
+    if (!Mux({"-i", videoOnlyPath}, wavPath, error))
+        return false;
+    unlink(videoOnlyPath.c_str());
+    videoOnlyPath.clear();
+    ForgetOnAbandon(videoOnlySlot);
+    return Name(error);
+}
+
+bool VideoWriter::Join(const std::vector<std::string>& videos, const std::vector<uint64_t>& frames, uint32_t fps,
+                       const std::string& wavPath, std::string* error)
+{
+    // The concat demuxer's list: one line a file, quoted as it reads quotes,
+    // with its length from its frames (the files' own lengths come in whole
+    // milliseconds, and each join would lose a part of one).
+    const std::string list = ScratchPath("-videos.txt");
+    const AbandonSlot listSlot = RemoveOnAbandon(list.c_str());
+    FILE* f = fopen(list.c_str(), "wb");
+    bool listed = f != nullptr;
+    for (size_t i = 0; i < videos.size(); ++i)
+        listed = listed && fprintf(f, "file %s\nduration %.6f\n", ShellQuote(videos[i]).c_str(),
+                                   double(frames[i]) / fps) > 0;
+    listed = f && fclose(f) == 0 && listed;
+    bool made = listed && Mux({"-f", "concat", "-safe", "0", "-i", list}, wavPath, error);
+    if (!listed)
+        *error = "cannot write \"" + list + "\": " + strerror(errno);
+    unlink(list.c_str());
+    ForgetOnAbandon(listSlot);
+    return made && Name(error);
+}
+
+bool VideoWriter::Mux(const std::vector<std::string>& video, const std::string& wavPath, std::string* error)
+{
+    std::vector<std::string> args = Concat(kQuiet, video);
     if (!wavPath.empty())
         args = Concat(args, {"-i", wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:a", "aac", "-b:a", "192k"});
+    else
+        args = Concat(args, {"-map", "0:v:0"});
     args = Concat(args, {"-c:v", "copy"});
     if (Extension(outPath).empty())
         args = Concat(args, {"-f", "mp4"});
@@ -278,11 +314,11 @@ bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
     AbandonSlot muxer = KillOnAbandon(pid, SIGKILL);
     bool muxed = Reap(pid, "muxing the music", error);
     ForgetOnAbandon(muxer);
-    if (!muxed)
-        return false;
-    unlink(videoOnlyPath.c_str());
-    videoOnlyPath.clear();
-    ForgetOnAbandon(videoOnlySlot);
+    return muxed;
+}
+
+bool VideoWriter::Name(std::string* error)
+{
     // A stop asked for meanwhile: the video stays unnamed (and is removed).
     if (StopSignal() != 0) {
         *error = std::string("stopped by ") + StopSignalName(StopSignal()) + "; the video is not made";

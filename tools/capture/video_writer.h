@@ -6,6 +6,7 @@
 // only when it is complete.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 // ffmpeg's path on PATH, or "" (then `error` says how to install it).
@@ -30,6 +31,12 @@ public:
     // it is not empty. False with a message when ffmpeg fails.
     bool Finish(const std::string& wavPath, std::string* error);
 
+    // Instead of frames: the Matroska videos of one size and rate, encoded
+    // alike, joined without encoding again, then the music as Finish adds it.
+    // `frames[i]`: the frames of videos[i], at `fps`.
+    bool Join(const std::vector<std::string>& videos, const std::vector<uint64_t>& frames, uint32_t fps,
+              const std::string& wavPath, std::string* error);
+
     // A free path beside the output for a file of the writer's own.
     std::string ScratchPath(const char* suffix) const;
 
@@ -38,6 +45,9 @@ public:
 private:
     bool StartEncoder(uint32_t width, uint32_t height, uint32_t fps, std::string* error);
     bool EndEncoder(std::string* error);
+    // `video`: ffmpeg's input options for the frames.
+    bool Mux(const std::vector<std::string>& video, const std::string& wavPath, std::string* error);
+    bool Name(std::string* error);
     void Abandon();
 
     std::string ffmpeg;
