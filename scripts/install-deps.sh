@@ -21,5 +21,14 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 echo "installing:$missing" >&2
 export DEBIAN_FRONTEND=noninteractive
+# Slurm's and munge's packages would start their system services on install;
+# the farm's test runs daemons of its own, so keep the packages from starting any.
+policy=""
+if [ "$1" = "--farm" ] && [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    trap '$SUDO rm -f "$policy"' EXIT
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
