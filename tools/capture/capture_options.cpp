@@ -9,7 +9,7 @@
 
 const char* const kCaptureUsage =
     "usage: tesmar-capture [-C DIR] [--fps N] [--from S] [--to S] [--frame T] [--out DIR]\n"
-    "                      [--video FILE] [--discard]\n"
+    "                      [--video FILE [--quality Q] [--preset NAME]] [--discard]\n"
     "Runs the production in the working directory on a frame clock and writes\n"
     "every frame as DIR/NNNNNN.png (frame n is drawn at n / N seconds) and the\n"
     "music heard over those frames as DIR/music.wav.\n"
@@ -23,6 +23,10 @@ const char* const kCaptureUsage =
     "  --video FILE  make FILE (say out.mp4) with ffmpeg instead: H.264 at N frames\n"
     "              a second with the music as AAC; with --out the PNGs and the\n"
     "              WAV are written too\n"
+    "  --quality Q  the video's constant rate factor, 0 (lossless) to 51 (worst)\n"
+    "              (default 23)\n"
+    "  --preset NAME  libx264's preset, from ultrafast (the fastest, largest files)\n"
+    "              to placebo (default medium)\n"
     "  --discard   draw the same frames but read nothing back and write nothing\n"
     "              (drawing alone, to measure what a capture adds)\n";
 
@@ -44,6 +48,18 @@ static bool ParseSeconds(const char* name, const char* text, double* value, std:
         return false;
     }
     *value = v;
+    return true;
+}
+
+static bool ParseQuality(const char* text, double* quality, std::string* error)
+{
+    char* end = nullptr;
+    double v = strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || !(v >= kVideoMinQuality && v <= kVideoMaxQuality)) {
+        *error = std::string("--quality: \"") + text + "\" is not a constant rate factor from 0 to 51";
+        return false;
+    }
+    *quality = v;
     return true;
 }
 
@@ -92,7 +108,7 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             hasValue = true;
         }
         if (name != "--fps" && name != "--from" && name != "--to" && name != "--frame" && name != "--out" &&
-            name != "--video") {
+            name != "--video" && name != "--quality" && name != "--preset") {
             *error = "unknown option \"" + name + "\"";
             return false;
         }
@@ -119,6 +135,19 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             if (!ParseSeconds("--frame", v, &o.frameTime, error))
                 return false;
             o.hasFrame = true;
+        } else if (name == "--quality") {
+            if (!ParseQuality(v, &o.encoding.quality, error))
+                return false;
+            o.hasEncoding = true;
+        } else if (name == "--preset") {
+            if (!IsVideoPreset(value)) {
+                *error = "--preset: \"" + value + "\" is not one of libx264's presets:";
+                for (const char* const* p = kVideoPresets; *p; ++p)
+                    *error += std::string(" ") + *p;
+                return false;
+            }
+            o.encoding.preset = value;
+            o.hasEncoding = true;
         } else if (name == "--video") {
             if (value.empty()) {
                 *error = "--video: the file name is empty";
@@ -140,6 +169,10 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
     }
     if (o.discard && (o.hasOut || !o.videoPath.empty())) {
         *error = "--discard writes nothing and cannot be combined with --out or --video";
+        return false;
+    }
+    if (o.hasEncoding && o.videoPath.empty()) {
+        *error = "--quality and --preset say how --video encodes: give --video FILE too";
         return false;
     }
     if (o.hasFrame && (o.hasFrom || o.hasTo)) {

@@ -1,5 +1,7 @@
 #pragma once
 // Command line of tesmar-capture.
+#include "video_writer.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,6 +16,8 @@ struct CaptureOptions {
     std::string outDir = "capture";
     bool hasOut = false;    // --out given: frames and music are written there
     std::string videoPath;  // --video: the video file; "" for none
+    VideoEncoding encoding;    // --quality, --preset: how --video encodes
+    bool hasEncoding = false;  // either given
     bool discard = false;   // --discard: the frames drawn, nothing read back or written
     bool help = false;
     std::string directory;  // -C: the production's folder; "" for the working directory

@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     const bool writePngs = !options.discard && (!makeVideo || options.hasOut);
     if (makeVideo) {
         std::string ffmpeg = FindFfmpeg(&error);
-        if (ffmpeg.empty() || !video.Prepare(ffmpeg, options.videoPath, &error)) {
+        if (ffmpeg.empty() || !video.Prepare(ffmpeg, options.videoPath, options.encoding, &error)) {
             fprintf(stderr, "tesmar-capture: %s\n", error.c_str());
             return CAPTURE_EXIT_FAILED;
         }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,6 +39,33 @@ std::string FindFfmpeg(std::string* error)
     *error = "--video needs ffmpeg, which is not on PATH: install it (on Debian or Ubuntu: sudo apt-get install "
              "ffmpeg), or capture PNG frames with --out DIR instead";
     return "";
+}
+
+const char* const kVideoPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium",
+                                     "slow",      "slower",    "veryslow", "placebo", nullptr};
+
+bool IsVideoPreset(const std::string& name)
+{
+    for (const char* const* p = kVideoPresets; *p; ++p)
+        if (name == *p)
+            return true;
+    return false;
+}
+
+unsigned VideoEncoderThreads()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    unsigned n = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? unsigned(CPU_COUNT(&cpus)) : 1u;
+    return n > 1 ? n / 2 : 1;
+}
+
+std::vector<std::string> VideoEncoderArgs(const VideoEncoding& encoding, unsigned threads)
+{
+    char crf[32];
+    snprintf(crf, sizeof crf, "%g", encoding.quality);
+    return {"-c:v", "libx264", "-preset", encoding.preset, "-crf", crf, "-threads",
+            std::to_string(threads ? threads : 1u), "-pix_fmt", "yuv420p"};
 }
 
 namespace {
@@ -140,9 +168,11 @@ std::string VideoWriter::ScratchPath(const char* suffix) const
     }
 }
 
-bool VideoWriter::Prepare(const std::string& ffmpegPath, const std::string& out, std::string* error)
+bool VideoWriter::Prepare(const std::string& ffmpegPath, const std::string& out, const VideoEncoding& how,
+                          std::string* error)
 {
     ffmpeg = ffmpegPath;
+    encoding = how;
     outPath = out;
     if (out.empty() || out.back() == '/') {
         *error = "--video: \"" + out + "\" names no file";
@@ -186,9 +216,10 @@ bool VideoWriter::StartEncoder(uint32_t w, uint32_t h, uint32_t fps, std::string
     if (w % 2 || h % 2)
         filter += ",pad=ceil(iw/2)*2:ceil(ih/2)*2";
     std::vector<std::string> args =
-        Concat(kQuiet, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate, "-i",
-                        "pipe:0", "-vf", filter, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", rate, "-y",
-                        "-f", "matroska", videoOnlyPath});
+        Concat(Concat(kQuiet, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate,
+                               "-i", "pipe:0", "-vf", filter}),
+               VideoEncoderArgs(encoding, VideoEncoderThreads()));
+    args = Concat(args, {"-r", rate, "-y", "-f", "matroska", videoOnlyPath});
     encoder = Spawn(ffmpeg, args, fds[0], fds[1], error);
     close(fds[0]);
     if (encoder < 0) {

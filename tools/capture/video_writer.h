@@ -7,6 +7,28 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
+
+// How the frames are encoded: libx264's constant rate factor (0 lossless to
+// 51 worst) and its preset (how hard it works for that quality).
+struct VideoEncoding {
+    double quality = 23;
+    std::string preset = "medium";
+};
+constexpr double kVideoMinQuality = 0;
+constexpr double kVideoMaxQuality = 51;
+
+// libx264's preset names, fastest first, ending with nullptr.
+extern const char* const kVideoPresets[];
+bool IsVideoPreset(const std::string& name);
+
+// The encoder's share of the processors this process may run on: the GL's
+// rasteriser threads draw the next frames on the rest.
+unsigned VideoEncoderThreads();
+
+// The encoder's part of an ffmpeg command line, from after the input to
+// before the output: H.264 in yuv420p at `encoding`, on `threads` threads.
+std::vector<std::string> VideoEncoderArgs(const VideoEncoding& encoding, unsigned threads);
 
 // ffmpeg's path on PATH, or "" (then `error` says how to install it).
 std::string FindFfmpeg(std::string* error);
@@ -20,7 +42,8 @@ public:
 
     // Refuses an output that exists (it is the user's) or whose folder does
     // not; false with a message.
-    bool Prepare(const std::string& ffmpeg, const std::string& outPath, std::string* error);
+    bool Prepare(const std::string& ffmpeg, const std::string& outPath, const VideoEncoding& encoding,
+                 std::string* error);
 
     // The window's back buffer, read before the swap, as the next frame. The
     // first frame starts the encoder at this size.
@@ -42,6 +65,7 @@ private:
 
     std::string ffmpeg;
     std::string outPath;
+    VideoEncoding encoding;
     std::string videoOnlyPath;  // the encoded frames before the music joins them
     std::string partialPath;    // the finished video before it takes its name
     pid_t encoder = -1;
