@@ -14,6 +14,7 @@
 #include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -210,13 +211,14 @@ bool VideoWriter::StartEncoder(uint32_t w, uint32_t h, uint32_t fps, std::string
     signal(SIGPIPE, SIG_IGN);
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const std::string rate = std::to_string(fps);
-    // GL's rows come bottom-up; yuv420p needs even sides, so an odd side gets
-    // one black row or column.
+    // The pixels as the GL keeps them (four bytes, blue first), whose read
+    // back is a plain copy; GL's rows come bottom-up; yuv420p needs even
+    // sides, so an odd side gets one black row or column.
     std::string filter = "vflip";
     if (w % 2 || h % 2)
         filter += ",pad=ceil(iw/2)*2:ceil(ih/2)*2";
     std::vector<std::string> args =
-        Concat(Concat(kQuiet, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate,
+        Concat(Concat(kQuiet, {"-f", "rawvideo", "-pixel_format", "bgra", "-video_size", size, "-framerate", rate,
                                "-i", "pipe:0", "-vf", filter}),
                VideoEncoderArgs(encoding, VideoEncoderThreads()));
     args = Concat(args, {"-r", rate, "-y", "-f", "matroska", videoOnlyPath});
@@ -230,9 +232,33 @@ bool VideoWriter::StartEncoder(uint32_t w, uint32_t h, uint32_t fps, std::string
     pipeFd = fds[1];
     width = w;
     height = h;
-    pixels = static_cast<unsigned char*>(malloc(size_t(w) * h * 3));
-    if (!pixels) {
-        *error = "out of memory for a " + size + " frame";
+    // The larger the pipe, the fewer turns ffmpeg takes to read a frame.
+    fcntl(pipeFd, F_SETPIPE_SZ, 1 << 20);
+    const int capacity = fcntl(pipeFd, F_GETPIPE_SZ);
+    pipeBytes = capacity > 0 ? size_t(capacity) : size_t(65536);
+    frameBytes = size_t(w) * h * 4;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t slotBytes = (frameBytes + page - 1) / page * page;
+    slots.resize(2 + (pipeBytes + frameBytes - 1) / frameBytes);
+    for (Slot& slot : slots) {
+        slot.pixels = static_cast<unsigned char*>(aligned_alloc(page, slotBytes));
+        if (!slot.pixels) {
+            *error = "out of memory for " + std::to_string(slots.size()) + " frames of " + size;
+            return false;
+        }
+    }
+    sender = std::thread([this] { Send(); });
+    return true;
+}
+
+// Waits until the slot's pages have left the pipe.
+bool VideoWriter::FreeSlot(size_t slot, std::string* error)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    const uint64_t end = slots[slot].end;
+    changed.wait(hold, [&] { return sendFailed || end == 0 || sentBytes >= end + pipeBytes; });
+    if (sendFailed) {
+        *error = sendError;
         return false;
     }
     return true;
@@ -250,30 +276,81 @@ bool VideoWriter::AddBackBuffer(uint32_t w, uint32_t h, uint32_t fps, std::strin
         *error = "the window changed size during the capture; a video has one size";
         return false;
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const size_t slot = size_t(frames % slots.size());
+    if (!FreeSlot(slot, error))
+        return false;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_RGB, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    size_t left = size_t(w) * h * 3;
-    const unsigned char* p = pixels;
-    while (left > 0) {
-        ssize_t n = write(pipeFd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = std::string("ffmpeg stopped taking frames: ") + strerror(errno);
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, slots[slot].pixels);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        queuedBytes += frameBytes;
+        slots[slot].end = queuedBytes;
     }
+    changed.notify_all();
     ++frames;
     return true;
 }
 
+// Hands the queued frames to the pipe in order: vmsplice gives it the
+// slot's pages without a copy (write where the kernel refuses that).
+void VideoWriter::Send()
+{
+    bool splice = true;
+    for (;;) {
+        const unsigned char* p;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return stopSending || queuedBytes > sentBytes; });
+            if (queuedBytes == sentBytes)
+                return;
+            p = slots[size_t(sentBytes / frameBytes % slots.size())].pixels;
+        }
+        size_t left = frameBytes;
+        while (left > 0) {
+            iovec piece = {const_cast<unsigned char*>(p), left};
+            ssize_t n = splice ? vmsplice(pipeFd, &piece, 1, 0) : write(pipeFd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && splice && (errno == EINVAL || errno == ENOSYS)) {
+                splice = false;
+                continue;
+            }
+            if (n <= 0) {
+                std::lock_guard<std::mutex> hold(lock);
+                sendFailed = true;
+                sendError = std::string("ffmpeg stopped taking frames: ") + strerror(n < 0 ? errno : EPIPE);
+                changed.notify_all();
+                return;
+            }
+            p += n;
+            left -= size_t(n);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                sentBytes += uint64_t(n);
+            }
+            changed.notify_all();
+        }
+    }
+}
+
+// Sends what is queued (unless ffmpeg is gone) and ends the sending thread.
+void VideoWriter::StopSending()
+{
+    if (!sender.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stopSending = true;
+    }
+    changed.notify_all();
+    sender.join();
+}
+
 bool VideoWriter::EndEncoder(std::string* error)
 {
+    StopSending();
     if (pipeFd >= 0) {
         close(pipeFd);
         pipeFd = -1;
@@ -284,6 +361,10 @@ bool VideoWriter::EndEncoder(std::string* error)
     encoder = -1;
     bool ok = Reap(pid, "encoding the frames", error);
     ForgetOnAbandon(encoderSlot);
+    if (ok && sendFailed) {
+        *error = sendError;
+        return false;
+    }
     return ok;
 }
 
@@ -341,13 +422,16 @@ bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
 
 void VideoWriter::Abandon()
 {
+    // Its output is not wanted: no need to let it finish the file; the
+    // sender then finds the pipe closed.
+    if (encoder > 0)
+        kill(encoder, SIGKILL);
+    StopSending();
     if (pipeFd >= 0) {
         close(pipeFd);
         pipeFd = -1;
     }
     if (encoder > 0) {
-        // Its output is not wanted: no need to let it finish the file.
-        kill(encoder, SIGKILL);
         int status;
         while (waitpid(encoder, &status, 0) < 0 && errno == EINTR) {
         }
@@ -358,6 +442,7 @@ void VideoWriter::Abandon()
         unlink(videoOnlyPath.c_str());
     if (!partialPath.empty())
         unlink(partialPath.c_str());
-    free(pixels);
-    pixels = nullptr;
+    for (Slot& slot : slots)
+        free(slot.pixels);
+    slots.clear();
 }

@@ -4,9 +4,12 @@
 // a pipe as raw pixels while the capture runs; the music, known only once the
 // last frame is, is muxed in afterwards. The video appears under its name
 // only when it is complete.
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 // How the frames are encoded: libx264's constant rate factor (0 lossless to
@@ -62,6 +65,9 @@ private:
     bool StartEncoder(uint32_t width, uint32_t height, uint32_t fps, std::string* error);
     bool EndEncoder(std::string* error);
     void Abandon();
+    void Send();  // the sending thread
+    void StopSending();
+    bool FreeSlot(size_t slot, std::string* error);
 
     std::string ffmpeg;
     std::string outPath;
@@ -75,5 +81,24 @@ private:
     int pipeFd = -1;
     uint32_t width = 0, height = 0;
     uint64_t frames = 0;
-    unsigned char* pixels = nullptr;
+
+    // Frames are read back into a ring of page-aligned slots and spliced
+    // into the pipe by the sending thread: the pipe takes the slot's pages
+    // themselves, so a slot is reused only once the pipe can no longer hold
+    // any of its bytes (`pipeBytes` spliced after its end).
+    struct Slot {
+        unsigned char* pixels = nullptr;
+        uint64_t end = 0;  // its last byte's place in the stream, +1
+    };
+    std::vector<Slot> slots;
+    size_t frameBytes = 0;
+    size_t pipeBytes = 0;
+    std::thread sender;
+    std::mutex lock;
+    std::condition_variable changed;
+    uint64_t queuedBytes = 0;  // handed to the sender
+    uint64_t sentBytes = 0;    // in the pipe or read by ffmpeg
+    bool stopSending = false;
+    bool sendFailed = false;
+    std::string sendError;
 };
