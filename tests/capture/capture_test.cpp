@@ -265,6 +265,29 @@ TEST_F(CaptureOfDemo, EachFileIsOneEncodingOfItsPixelsNoLargerThanFreeImagesFast
     }
 }
 
+TEST(Capture, EveryFileDecodesToExactlyThePixelsDrawn)
+{
+    // The tool's test hook reads each frame back a second time, as RGB into
+    // plain memory beside the pixel buffers and the encoders: every PNG, of
+    // every frame of a moving picture, decodes to exactly those pixels.
+    Production p(3.0, kScript);
+    std::string err;
+    ASSERT_EQ(p.Capture("--from 1.4 --out frames", &err, "TESMAR_CAPTURE_READBACK=1"), 0) << err;
+    for (int n = 84; n <= 120; ++n) {
+        const std::string png = p.dir.File("frames/" + FrameNames(n, n)[0]);
+        SCOPED_TRACE(png);
+        const std::string drawn = ReadFileBytes(png + ".rgb");
+        ASSERT_EQ(drawn.size(), size_t(kWidth) * kHeight * 3);
+        Image image = LoadPng(png);
+        ASSERT_EQ(image.width, kWidth);
+        ASSERT_EQ(image.height, kHeight);
+        EXPECT_TRUE(std::string(image.rgb.begin(), image.rgb.end()) == drawn);
+    }
+    // The frames change: the same picture every time would prove little.
+    EXPECT_NE(ReadFileBytes(p.dir.File("frames/000100.png.rgb")), ReadFileBytes(p.dir.File("frames/000110.png.rgb")));
+    EXPECT_NE(ReadFileBytes(p.dir.File("frames/000090.png.rgb")), ReadFileBytes(p.dir.File("frames/000091.png.rgb")));
+}
+
 TEST(PngEncoder, EveryPictureDecodesToExactlyItsPixels)
 {
     // Edges, gradients, noise and flat runs, whose Paeth predictions go every

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ static const size_t kReadDepth = 2;
 FrameWriter::FrameWriter(unsigned workers)
 {
     pixelBuffers = GLEW_ARB_pixel_buffer_object && glGenBuffersARB && glMapBufferARB;
+    writeReadback = getenv("TESMAR_CAPTURE_READBACK") != nullptr;
     if (workers == 0)
         workers = std::max(1u, std::thread::hardware_concurrency());
     limit = size_t(workers) * 2;
@@ -96,6 +98,8 @@ bool FrameWriter::Queue(uint32_t width, uint32_t height, const std::string& path
             return false;
         }
     }
+    if (writeReadback)
+        WriteReadback(width, height, path);
     // Four bytes a pixel in the order the GL keeps them, rows bottom-up; the
     // workers repack them.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -119,6 +123,20 @@ bool FrameWriter::Queue(uint32_t width, uint32_t height, const std::string& path
     glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
     reading.push_back(std::move(r));
     return reading.size() <= kReadDepth || CollectOldest();
+}
+
+void FrameWriter::WriteReadback(uint32_t width, uint32_t height, const std::string& path)
+{
+    std::vector<unsigned char> rgb(size_t(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    FILE* f = fopen((path + ".rgb").c_str(), "wb");
+    if (f) {
+        fwrite(rgb.data(), 1, rgb.size(), f);
+        fclose(f);
+    }
 }
 
 bool FrameWriter::CollectOldest()

@@ -57,6 +57,13 @@ private:
     std::string scratch, scratchDir;
     int scratchSlot = -1;
 
+    // For the tests: with TESMAR_CAPTURE_READBACK set in the environment,
+    // each frame is also read back at once as RGB into client memory (not
+    // through the pixel buffers and the encoders) and written raw beside its
+    // PNG as "NNNNNN.png.rgb", rows bottom-up.
+    bool writeReadback = false;
+    void WriteReadback(uint32_t width, uint32_t height, const std::string& path);
+
     // Main thread only: read-backs in flight and pixel buffers to reuse.
     std::deque<Reading> reading;
     std::vector<uint32_t> freeBuffers;
