@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -49,6 +52,32 @@ inline unsigned char Paeth(int a, int b, int c)
     return uint8_t(pa <= pb && pa <= pc ? a : bc);
 }
 
+// Filters bytes [3, size) of a row: out[i] = cur[i] - Paeth(left, up, up-left).
+// The encoder's predictions read only unfiltered bytes, so eight at a time
+// go through 16-bit lanes with the same rule.
+void FilterPaeth(const unsigned char* cur, const unsigned char* up, size_t size, unsigned char* out)
+{
+    size_t i = 3;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&](const unsigned char* p) { return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)p), zero); };
+    auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    for (; i + 8 <= size; i += 8) {
+        const __m128i a = load(cur + i - 3), b = load(up + i), c = load(up + i - 3), x = load(cur + i);
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = absolute(bc), pb = absolute(ac), pc = absolute(_mm_add_epi16(bc, ac));
+        const __m128i cOverB = _mm_cmpgt_epi16(pb, pc);
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i other = _mm_or_si128(_mm_andnot_si128(cOverB, b), _mm_and_si128(cOverB, c));
+        const __m128i predicted = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, other));
+        const __m128i d = _mm_and_si128(_mm_sub_epi16(x, predicted), _mm_set1_epi16(0xFF));
+        _mm_storel_epi64((__m128i*)(out + i), _mm_packus_epi16(d, zero));
+    }
+#endif
+    for (; i < size; ++i)
+        out[i] = uint8_t(cur[i] - Paeth(cur[i - 3], up[i], up[i - 3]));
+}
+
 }  // namespace
 
 PngEncoder::PngEncoder()
@@ -84,8 +113,7 @@ bool PngEncoder::Encode(uint32_t width, uint32_t height, const unsigned char* bg
         out[0] = 4;  // Paeth
         for (size_t i = 0; i < 3 && i < stride; ++i)
             out[1 + i] = uint8_t(cur[i] - up[i]);  // no left neighbours: Paeth is Up
-        for (size_t i = 3; i < stride; ++i)
-            out[1 + i] = uint8_t(cur[i] - Paeth(cur[i - 3], up[i], up[i - 3]));
+        FilterPaeth(cur, up, stride, out + 1);
     }
 
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
