@@ -10,14 +10,14 @@
 
 namespace {
 
-// libdeflate's fastest level: with the Paeth filter, on the sample's frames,
-// files 0.91 times the size of zlib's fastest level with libpng's filters
-// (FreeImage's save) in about half the time; levels 2 to 4 save another 2 to
-// 4 % for 1.3 to 1.8 times the time.
+// The rows go through RunDeflater (literals and runs, codes fitted to each
+// block): on the sample's Paeth-filtered frames, whose textures are
+// noise-like, deflate's short matches at its fastest level cost more bits
+// than they save. Rows whose runs pack to less than 1 / kMatchRatio of their
+// bytes are deflated by libdeflate at kDeflateLevel too, and those that pack
+// to less than 1 / kFlatRatio at kStrongLevel as well; the smallest is kept.
+const size_t kMatchRatio = 8;
 const int kDeflateLevel = 1;
-
-// Pictures whose rows deflate to less than 1 / kFlatRatio of their bytes are
-// deflated at kStrongLevel too, and the smaller stream kept.
 const size_t kFlatRatio = 64;
 const int kStrongLevel = 9;
 
@@ -141,23 +141,28 @@ bool PngEncoder::Encode(uint32_t width, uint32_t height, const unsigned char* bg
     CloseChunk(png, start, "pHYs");
 
     start = png->size();
-    const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
-    png->resize(start + 8 + bound);
-    size_t packed = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), png->data() + start + 8, bound);
-    if (packed == 0)
+    png->resize(start + 8);
+    if (!runs.Compress(rows.data(), rows.size(), png))
         return false;
-    // A nearly flat picture (a black frame, a fade) deflates to almost
-    // nothing at any level, and in little time: there the fastest level's
-    // coarser blocks would cost a few bytes over zlib's, so a stronger level
-    // is tried too (level 9: the strongest, 12, takes a tenth of a second on
-    // a black 800 x 600 frame).
-    if (strong && packed < rows.size() / kFlatRatio) {
+    size_t packed = png->size() - start - 8;
+    // Where the runs leave little (flat areas, fades, a black frame),
+    // deflate's matches reach further back, and they take little time on
+    // such pictures: the fastest level is tried too, and on a nearly flat
+    // picture a strong one (level 9: the strongest, 12, takes a tenth of a
+    // second on a black 800 x 600 frame); the smallest stream is kept.
+    if (packed < rows.size() / kMatchRatio) {
+        const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
         std::vector<unsigned char>& other = line[0];  // free until the next picture
         other.resize(bound);
-        size_t smaller = libdeflate_zlib_compress(strong, rows.data(), rows.size(), other.data(), bound);
-        if (smaller != 0 && smaller < packed) {
-            memcpy(png->data() + start + 8, other.data(), smaller);
-            packed = smaller;
+        for (libdeflate_compressor* c : {compressor, strong}) {
+            if (!c || (c == strong && packed >= rows.size() / kFlatRatio))
+                continue;
+            size_t smaller = libdeflate_zlib_compress(c, rows.data(), rows.size(), other.data(), bound);
+            if (smaller != 0 && smaller < packed) {
+                png->resize(start + 8 + smaller);
+                memcpy(png->data() + start + 8, other.data(), smaller);
+                packed = smaller;
+            }
         }
     }
     png->resize(start + 8 + packed);
