@@ -3,7 +3,11 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -138,35 +142,37 @@ void MakeCodes(const uint8_t* lengths, int count, uint16_t* codes)
     }
 }
 
+// Bits into a buffer sized beforehand for the worst case.
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<unsigned char>* out) : out(out) {}
+    explicit BitWriter(unsigned char* out) : start(out), out(out) {}
     void Put(uint32_t bits, int count)
     {
         buffer |= uint64_t(bits) << used;
         used += count;
         if (used >= 32) {
-            const size_t at = out->size();
-            out->resize(at + 4);
-            for (int i = 0; i < 4; ++i)
-                (*out)[at + size_t(i)] = uint8_t(buffer >> (8 * i));
+            const uint32_t word = uint32_t(buffer);
+            memcpy(out, &word, 4);  // little-endian, as the stream's bytes go
+            out += 4;
             buffer >>= 32;
             used -= 32;
         }
     }
-    void Flush()
+    size_t Flush()
     {
         while (used > 0) {
-            out->push_back(uint8_t(buffer));
+            *out++ = uint8_t(buffer);
             buffer >>= 8;
             used -= std::min(used, 8);
         }
         buffer = 0;
         used = 0;
+        return size_t(out - start);
     }
 
 private:
-    std::vector<unsigned char>* out;
+    unsigned char* start;
+    unsigned char* out;
     uint64_t buffer = 0;
     int used = 0;
 };
@@ -215,18 +221,21 @@ void WriteBlock(const uint16_t* tokens, size_t count, bool last, BitWriter* bits
     for (int i = 0; i < lengthCount; ++i)
         bits->Put(lengthCodesOut[lengths[i]], lengthLengths[lengths[i]]);
 
-    for (size_t i = 0; i < count; ++i) {
-        const uint16_t t = tokens[i];
-        if (t < 256) {
-            bits->Put(codes[t], lengths[t]);
-        } else {
-            const LengthCode& c = lengthCodes[t - 256];
-            bits->Put(codes[c.symbol], lengths[c.symbol]);
-            if (c.extraBits)
-                bits->Put(c.extra, c.extraBits);
-            bits->Put(0, 1);  // distance 1
-        }
+    // Each token's bits in one piece: a literal's code, or a run's length
+    // code, its extra bits and the distance's one bit (0).
+    uint32_t tokenBits[256 + kMaxRun + 1];
+    uint8_t tokenCount[256 + kMaxRun + 1];
+    for (int t = 0; t < 256; ++t) {
+        tokenBits[t] = codes[t];
+        tokenCount[t] = lengths[t];
     }
+    for (int run = kMinRun; run <= kMaxRun; ++run) {
+        const LengthCode& c = lengthCodes[run];
+        tokenBits[256 + run] = codes[c.symbol] | uint32_t(c.extra) << lengths[c.symbol];
+        tokenCount[256 + run] = uint8_t(lengths[c.symbol] + c.extraBits + 1);
+    }
+    for (size_t i = 0; i < count; ++i)
+        bits->Put(tokenBits[tokens[i]], tokenCount[tokens[i]]);
     bits->Put(codes[kEndOfBlock], lengths[kEndOfBlock]);
 }
 
@@ -235,38 +244,64 @@ void WriteBlock(const uint16_t* tokens, size_t count, bool last, BitWriter* bits
 bool RunDeflater::Compress(const unsigned char* data, size_t size, std::vector<unsigned char>* out)
 {
     try {
-        tokens.clear();
-        tokens.reserve(size);
+        tokens.resize(size + 1);
+        uint16_t* token = tokens.data();
         size_t i = 0;
         if (size > 0)
-            tokens.push_back(data[i++]);
+            *token++ = data[i++];
         while (i < size) {
+#ifdef __SSE2__
+            // Sixteen bytes at a time while no run of kMinRun starts among
+            // the first fourteen: those are all literals.
+            while (i + 16 <= size) {
+                const __m128i here = _mm_loadu_si128((const __m128i*)(data + i));
+                const __m128i before = _mm_loadu_si128((const __m128i*)(data + i - 1));
+                const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+                const unsigned starts = same & (same >> 1) & (same >> 2) & 0x3FFFu;
+                const size_t literals = starts ? size_t(__builtin_ctz(starts)) : 14;
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128((__m128i*)token, _mm_unpacklo_epi8(here, zero));
+                _mm_storeu_si128((__m128i*)(token + 8), _mm_unpackhi_epi8(here, zero));
+                token += literals;
+                i += literals;
+                if (starts)
+                    break;
+            }
+            if (i >= size)
+                break;
+#endif
             const unsigned char previous = data[i - 1];
             size_t run = 0;
             const size_t most = std::min<size_t>(kMaxRun, size - i);
             while (run < most && data[i + run] == previous)
                 ++run;
             if (run >= size_t(kMinRun)) {
-                tokens.push_back(uint16_t(256 + run));
+                *token++ = uint16_t(256 + run);
                 i += run;
             } else {
-                tokens.push_back(data[i++]);
+                *token++ = data[i++];
             }
         }
-        out->reserve(out->size() + size / 2 + 1024);
-        out->push_back(0x78);  // deflate, a 32 kB window
-        out->push_back(0x01);  // the fastest level, no dictionary
-        BitWriter bits(out);
+        const size_t count = size_t(token - tokens.data());
+        // At most 15 bits a literal, a header of some 200 bytes a block.
+        const size_t bound = 2 + size * 2 + (count / kBlockTokens + 1) * 512 + 8 + 4;
+        if (packed.size() < bound)
+            packed.resize(bound);
+        unsigned char* p = packed.data();
+        p[0] = 0x78;  // deflate, a 32 kB window
+        p[1] = 0x01;  // the fastest level, no dictionary
+        BitWriter bits(p + 2);
         size_t start = 0;
         do {
-            const size_t count = std::min(kBlockTokens, tokens.size() - start);
-            WriteBlock(tokens.data() + start, count, start + count == tokens.size(), &bits);
-            start += count;
-        } while (start < tokens.size());
-        bits.Flush();
+            const size_t n = std::min(kBlockTokens, count - start);
+            WriteBlock(tokens.data() + start, n, start + n == count, &bits);
+            start += n;
+        } while (start < count);
+        size_t written = 2 + bits.Flush();
         const uint32_t adler = libdeflate_adler32(1, data, size);
         for (int shift = 24; shift >= 0; shift -= 8)
-            out->push_back(uint8_t(adler >> shift));
+            p[written++] = uint8_t(adler >> shift);
+        out->insert(out->end(), p, p + written);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

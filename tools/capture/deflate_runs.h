@@ -14,4 +14,5 @@ public:
 
 private:
     std::vector<uint16_t> tokens;  // a literal byte, or 256 + the length of a run
+    std::vector<unsigned char> packed;  // the stream, in room for the worst case
 };
