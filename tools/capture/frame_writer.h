@@ -29,7 +29,8 @@ public:
     bool Queue(uint32_t width, uint32_t height, const std::string& path);
     // Collects the frames still being read back (the GL context must still
     // be current) and waits until every queued frame is written; false when
-    // one failed. Without it, the destructor drops the frames being read.
+    // one failed. The workers encode from the GL's own buffers: it must
+    // come before the GL context goes, after a failure too.
     bool Finish();
     std::string Error();
 

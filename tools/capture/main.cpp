@@ -234,8 +234,10 @@ int main(int argc, char** argv)
         FrameClockSetFrame(frame);
         ctx.write = frame >= range.first && frame <= range.last;
         bool quit = demo.RunFrame(WriteFrame, &ctx);
-        if (ctx.failed)
+        if (ctx.failed) {
+            writer.Finish();  // the encoders read the GL's buffers: done before it shuts down
             return Fail(ctx.error);
+        }
         if (ctx.write) {
             if (written == 0)
                 firstWritten = frame;
@@ -255,6 +257,7 @@ int main(int argc, char** argv)
             snprintf(message, sizeof message,
                      "the FX_STOP event for DEMO at %.3f s had not fired by %.3f s: give --to S", double(stopTime),
                      double(frame) / options.fps);
+            writer.Finish();
             return Fail(message);
         }
     }
