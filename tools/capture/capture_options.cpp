@@ -1,5 +1,6 @@
 #include "capture_options.h"
 
+#include "render/output_size.h"
 #include "support/tool_support.h"
 
 #include <cerrno>
@@ -9,7 +10,7 @@
 
 const char* const kCaptureUsage =
     "usage: tesmar-capture [-C DIR] [--fps N] [--from S] [--to S] [--frame T] [--out DIR]\n"
-    "                      [--video FILE [--quality Q] [--preset NAME]] [--discard]\n"
+    "                      [--video FILE [--quality Q] [--preset NAME]] [--scale F] [--discard]\n"
     "Runs the production in the working directory on a frame clock and writes\n"
     "every frame as DIR/NNNNNN.png (frame n is drawn at n / N seconds) and the\n"
     "music heard over those frames as DIR/music.wav.\n"
@@ -27,6 +28,8 @@ const char* const kCaptureUsage =
     "              (default 23)\n"
     "  --preset NAME  libx264's preset, from ultrafast (the fastest, largest files)\n"
     "              to placebo (default medium)\n"
+    "  --scale F   frames F times the window's size each way, F from 0.25 to 8\n"
+    "              (default 1); 2D keeps its place in the window\n"
     "  --discard   draw the same frames but read nothing back and write nothing\n"
     "              (drawing alone, to measure what a capture adds)\n";
 
@@ -60,6 +63,19 @@ static bool ParseQuality(const char* text, double* quality, std::string* error)
         return false;
     }
     *quality = v;
+    return true;
+}
+
+static bool ParseScale(const char* text, double* scale, std::string* error)
+{
+    errno = 0;
+    char* end = nullptr;
+    double v = strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || errno == ERANGE || !(v >= kMinOutputScale && v <= kMaxOutputScale)) {
+        *error = std::string("--scale: \"") + text + "\" is not a number from 0.25 to 8";
+        return false;
+    }
+    *scale = v;
     return true;
 }
 
@@ -108,7 +124,7 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             hasValue = true;
         }
         if (name != "--fps" && name != "--from" && name != "--to" && name != "--frame" && name != "--out" &&
-            name != "--video" && name != "--quality" && name != "--preset") {
+            name != "--video" && name != "--quality" && name != "--preset" && name != "--scale") {
             *error = "unknown option \"" + name + "\"";
             return false;
         }
@@ -148,6 +164,9 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             }
             o.encoding.preset = value;
             o.hasEncoding = true;
+        } else if (name == "--scale") {
+            if (!ParseScale(v, &o.scale, error))
+                return false;
         } else if (name == "--video") {
             if (value.empty()) {
                 *error = "--video: the file name is empty";

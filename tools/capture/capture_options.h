@@ -18,6 +18,7 @@ struct CaptureOptions {
     std::string videoPath;  // --video: the video file; "" for none
     VideoEncoding encoding;    // --quality, --preset: how --video encodes
     bool hasEncoding = false;  // either given
+    double scale = 1.0;     // --scale: frames this many times the window's size
     bool discard = false;   // --discard: the frames drawn, nothing read back or written
     bool help = false;
     std::string directory;  // -C: the production's folder; "" for the working directory

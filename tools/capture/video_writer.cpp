@@ -2,6 +2,7 @@
 
 #include "platform/exit.h"
 #include "platform/stop_signals.h"
+#include "render/output_size.h"
 
 #include <GL/gl.h>
 
@@ -281,7 +282,7 @@ bool VideoWriter::AddBackBuffer(uint32_t w, uint32_t h, uint32_t fps, std::strin
         return false;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(OutputReadBuffer());
     glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, slots[slot].pixels);
     {
         std::lock_guard<std::mutex> hold(lock);
