@@ -311,6 +311,13 @@ TEST(PngEncoder, EveryPictureDecodesToExactlyItsPixels)
                 p[0] = region == 0 ? uint8_t(seed >> 24) : region == 1 ? uint8_t(x * 3) : region == 2 ? 255 : 0;
                 p[1] = region == 0 ? uint8_t(seed >> 16) : uint8_t(y * 5 + x);
                 p[2] = region == 3 ? uint8_t(seed >> 8) : uint8_t(255 - y);
+                // Flat patches and whole flat rows between the noise: runs
+                // of every length, most over the longest deflate can send.
+                if ((x / 29 + y / 31) % 5 == 4 || y % 50 < 3) {
+                    p[0] = 17;
+                    p[1] = 99;
+                    p[2] = 200;
+                }
             }
         std::vector<unsigned char> png;
         ASSERT_TRUE(encoder.Encode(uint32_t(c.width), uint32_t(c.height), ToBgra(image, 0xA5).data(), &png));
