@@ -79,7 +79,7 @@ bool MusicFeed::Start(std::unique_ptr<MusicDecoder> opened, const std::string& n
         return false;
     }
     whole = frames <= MUSIC_RING_FRAMES;
-    ring.reset(new (std::nothrow) int16_t[size_t(MUSIC_RING_FRAMES) * MUSIC_OUTPUT_CHANNELS]);
+    ring.reset(new (std::nothrow) int16_t[MUSIC_FEED_BYTES / sizeof(int16_t)]);
     if (!ring) {
         *why = "not enough memory for the decoded music";
         return false;

@@ -151,4 +151,5 @@ void Demo::ReleaseLoaded()
         eventScript = nullptr;
         LogLine("[OK]\n");
     }
+    readBudget = ReadBudget();  // what comes next is loaded afresh
 }

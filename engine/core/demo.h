@@ -3,6 +3,7 @@
 // the music, the timeline and the four registries of loaded resources.
 #include "core/registry.h"
 #include "platform/exit.h"
+#include "platform/read_budget.h"
 #include "platform/timer.h"
 #include "timeline/script_event.h"
 
@@ -55,6 +56,10 @@ public:
     ScriptEvent currentEvent;
     Music* music;
     Timer timer;
+    // What the production's files may make it allocate, all of them
+    // together: every read of a scene, script, particle file or music takes
+    // from it.
+    ReadBudget readBudget;
 
     Demo();
     ~Demo();  // runs Shutdown when scenes are still registered (early exits)
