@@ -53,6 +53,16 @@ run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, time per fra
 run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, two cores" \
     "sample, $frames, taskset -c 0,1" 3 sample \
     "taskset -c 0,1 $capture --to $to --out $work/png" "taskset -c 0,1 $capture --to $to --discard"
+# To video at the default quality and preset: whole processes (the encoder's
+# last frames and the muxing come after the last frame drawn), each run making
+# a fresh file.
+video="rm -f $work/v.mp4 && exec $capture --to $to --video $work/v.mp4"
+run "$bin/bench/bench_process" wall "capture to video / drawing alone, wall time" \
+    "sample, $frames, 800x600, whole processes" 3 sample \
+    "sh -c '$video'" "$capture --to $to --discard"
+run "$bin/bench/bench_process" wall "capture to video / drawing alone, two cores" \
+    "sample, $frames, taskset -c 0,1, whole processes" 3 sample \
+    "taskset -c 0,1 sh -c '$video'" "taskset -c 0,1 $capture --to $to --discard"
 # The same beside a busy loop on every core at normal priority: the encoders
 # take their share of a machine full of other work.
 run "$bin/bench/bench_process" fps-busy "capture to PNG / drawing alone, busy machine" \

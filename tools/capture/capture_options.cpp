@@ -10,7 +10,8 @@
 
 const char* const kCaptureUsage =
     "usage: tesmar-capture [-C DIR] [--fps N] [--from S] [--to S] [--frame T] [--out DIR]\n"
-    "                      [--video FILE] [--scale F] [--discard] [--segment K/N]\n"
+    "                      [--video FILE [--quality Q] [--preset NAME]] [--scale F] [--discard]\n"
+    "                      [--segment K/N]\n"
     "Runs the production in the working directory on a frame clock and writes\n"
     "every frame as DIR/NNNNNN.png (frame n is drawn at n / N seconds) and the\n"
     "music heard over those frames as DIR/music.wav.\n"
@@ -24,6 +25,10 @@ const char* const kCaptureUsage =
     "  --video FILE  make FILE (say out.mp4) with ffmpeg instead: H.264 at N frames\n"
     "              a second with the music as AAC; with --out the PNGs and the\n"
     "              WAV are written too\n"
+    "  --quality Q  the video's constant rate factor, 0 (lossless) to 51 (worst)\n"
+    "              (default 23)\n"
+    "  --preset NAME  libx264's preset, from ultrafast (the fastest, largest files)\n"
+    "              to placebo (default medium)\n"
     "  --scale F   frames F times the window's size each way, F from 0.25 to 8\n"
     "              (default 1); 2D keeps its place in the window\n"
     "  --discard   draw the same frames but read nothing back and write nothing\n"
@@ -67,6 +72,18 @@ static bool ParseSegment(const std::string& text, uint32_t* k, uint32_t* n, std:
         *error = "--segment: \"" + text + "\" is not K/N with whole numbers 1 <= K <= N (at most 999999)";
         return false;
     }
+    return true;
+}
+
+static bool ParseQuality(const char* text, double* quality, std::string* error)
+{
+    char* end = nullptr;
+    double v = strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || !(v >= kVideoMinQuality && v <= kVideoMaxQuality)) {
+        *error = std::string("--quality: \"") + text + "\" is not a constant rate factor from 0 to 51";
+        return false;
+    }
+    *quality = v;
     return true;
 }
 
@@ -128,7 +145,8 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             hasValue = true;
         }
         if (name != "--fps" && name != "--from" && name != "--to" && name != "--frame" && name != "--out" &&
-            name != "--video" && name != "--segment" && name != "--scale") {
+            name != "--video" && name != "--quality" && name != "--preset" && name != "--segment" &&
+            name != "--scale") {
             *error = "unknown option \"" + name + "\"";
             return false;
         }
@@ -158,6 +176,19 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
         } else if (name == "--segment") {
             if (!ParseSegment(value, &o.segment, &o.segments, error))
                 return false;
+        } else if (name == "--quality") {
+            if (!ParseQuality(v, &o.encoding.quality, error))
+                return false;
+            o.hasEncoding = true;
+        } else if (name == "--preset") {
+            if (!IsVideoPreset(value)) {
+                *error = "--preset: \"" + value + "\" is not one of libx264's presets:";
+                for (const char* const* p = kVideoPresets; *p; ++p)
+                    *error += std::string(" ") + *p;
+                return false;
+            }
+            o.encoding.preset = value;
+            o.hasEncoding = true;
         } else if (name == "--scale") {
             if (!ParseScale(v, &o.scale, error))
                 return false;
@@ -182,6 +213,10 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
     }
     if (o.discard && (o.hasOut || !o.videoPath.empty())) {
         *error = "--discard writes nothing and cannot be combined with --out or --video";
+        return false;
+    }
+    if (o.hasEncoding && o.videoPath.empty()) {
+        *error = "--quality and --preset say how --video encodes: give --video FILE too";
         return false;
     }
     if (o.hasFrame && (o.hasFrom || o.hasTo)) {

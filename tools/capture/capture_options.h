@@ -1,5 +1,7 @@
 #pragma once
 // Command line of tesmar-capture.
+#include "video_writer.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,6 +16,8 @@ struct CaptureOptions {
     std::string outDir = "capture";
     bool hasOut = false;    // --out given: frames and music are written there
     std::string videoPath;  // --video: the video file; "" for none
+    VideoEncoding encoding;    // --quality, --preset: how --video encodes
+    bool hasEncoding = false;  // either given
     double scale = 1.0;     // --scale: frames this many times the window's size
     bool discard = false;   // --discard: the frames drawn, nothing read back or written
     uint32_t segment = 0;   // --segment K/N: K, 1 to N; 0 for the whole capture

@@ -181,7 +181,7 @@ int main(int argc, char** argv)
     }
     if (makeVideo) {
         std::string ffmpeg = FindFfmpeg(&error);
-        if (ffmpeg.empty() || !video.Prepare(ffmpeg, options.videoPath, &error)) {
+        if (ffmpeg.empty() || !video.Prepare(ffmpeg, options.videoPath, options.encoding, &error)) {
             fprintf(stderr, "tesmar-capture: %s\n", error.c_str());
             return CAPTURE_EXIT_FAILED;
         }
@@ -279,8 +279,10 @@ int main(int argc, char** argv)
             FrameClockSetFrame(frame);
             quit = demo.RunFrame(WriteFrame, &ctx);
         }
-        if (ctx.failed)
+        if (ctx.failed) {
+            writer.Finish();  // the encoders read the GL's buffers: done before it shuts down
             return Fail(ctx.error);
+        }
         if (written == 0)
             firstWritten = frame;
         lastWritten = frame;

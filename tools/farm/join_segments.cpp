@@ -108,9 +108,10 @@ bool JoinSegments(const FarmOptions& o, std::string* error)
             wavPath = joined + "/music.wav";
     }
     VideoWriter video;
+    // The join copies the segments' streams: the encoding only matters to the segments.
     if (WritesVideo(o)) {
         std::string ffmpeg = FindFfmpeg(error);
-        if (ffmpeg.empty() || !video.Prepare(ffmpeg, o.videoPath, error))
+        if (ffmpeg.empty() || !video.Prepare(ffmpeg, o.videoPath, VideoEncoding{}, error))
             return false;
         if (wavPath.empty() && !whole.music.empty())
             wavPath = video.ScratchPath("-music.wav");
