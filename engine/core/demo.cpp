@@ -57,6 +57,7 @@ void Demo::FinishLoading()
         buffer->window.MakeCurrent();
     }
     SetupEnvironmentMaps();
+    WarmUpPasses();
 }
 
 void Demo::StartClocks(bool musicHeld)

@@ -107,6 +107,9 @@ public:
     // window system refuses them itself).
     const char* RefusedPixels(int64_t width, int64_t height, bool display) const;
     void CreateBlurBuffer();
+    // Every pass drawn once where nobody sees it, the production and the GL
+    // state then put back as they were: the last step of FinishLoading.
+    void WarmUpPasses();
 
     // Frame composition: DrawFrame is ComposeFrame drawn onto the window.
     void DrawFrame();
