@@ -62,8 +62,9 @@ public:
     Demo& operator=(const Demo&) = delete;
 
     // Start-up around the configuration script (StartDemo, config/config.h,
-    // runs the three): the banner; after the last line the blur buffer and
-    // the environment maps; then the music and, last, the demo timer.
+    // runs the three): the banner; after the last line the blur buffer, the
+    // environment maps and, on the real clock, the warm-up of every pass;
+    // then the music and, last, the demo timer.
     void LogBanner();
     void FinishLoading();
     // `musicHeld`: the music is started paused (Music::PlayPaused), for a
