@@ -31,7 +31,8 @@ public:
     // output (silence until Play). A message box and false on failure; Load
     // then creates no stream.
     bool Init(uintptr_t windowHandle);
-    // Opens the file and decodes its first seconds; a message box and no
+    // Opens the file and decodes its first tenth of a second (the decoding
+    // thread goes on from there); a message box and no
     // stream when it gives no music.
     void Load(const char* path);
     void Play();                // from the current position, looping
