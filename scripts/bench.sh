@@ -56,6 +56,9 @@ run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, two cores" \
 run "$bin/bench/bench_process" fps-busy "capture to PNG / drawing alone, busy machine" \
     "sample, $busy_frames, a busy loop per core" 3 sample \
     "$capture --to $busy_to --out $work/busy" "$capture --to $busy_to --discard"
+# The player itself on the sample, every swap timed (66 s a run, on every
+# core and on two, in turn).
+run "$bin/bench/bench_frame_times" 2 "$root/sample" "$bin/tesmar" "$bin/bench/swap_times.so"
 run "$bin/bench/bench_process" wall "start-up to the first frame: sample / empty GL window" \
     "whole processes, exit included" 5 sample \
     "$capture --frame 0 --out $work/first" "$bin/bench/bench_empty_window"
