@@ -621,3 +621,106 @@ TEST(TextureLoader, DecodedPixelsHaveABoundPerImageAndInAll)
         std::remove(path.c_str());
     }
 }
+
+namespace {
+
+// Level 0 of a texture, RGB bytes.
+std::vector<unsigned char> TexelsOf(GLuint name, GLint* width, GLint* height)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, height);
+    std::vector<unsigned char> rgb(size_t(*width) * size_t(*height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return rgb;
+}
+
+// What loading a list of files gave: each one's texture name and level 0,
+// what went to stderr and what to the log.
+struct LoadedList {
+    std::vector<GLuint> names;
+    std::vector<std::vector<unsigned char>> texels;
+    std::string err;
+    std::vector<std::string> log;
+};
+
+// `ahead`: the files decoded ahead first, and what is left dropped after.
+LoadedList LoadInOrder(const std::vector<std::string>& files, bool ahead)
+{
+    LoadedList out;
+    TextureLoader loader;
+    testing::internal::CaptureStderr();
+    LogRecorder log;
+    if (ahead)
+        DecodeImagesAhead(files);
+    for (const std::string& file : files)
+        out.names.push_back(loader.LoadTexture(file.c_str(), 0));
+    if (ahead)
+        DropImagesDecodedAhead();
+    out.err = testing::internal::GetCapturedStderr();
+    out.log = log.Lines();
+    for (GLuint name : out.names) {
+        GLint w = 0, h = 0;
+        out.texels.push_back(name ? TexelsOf(name, &w, &h) : std::vector<unsigned char>());
+    }
+    for (GLuint name : out.names)
+        ReleaseTextureName(name);
+    return out;
+}
+
+// The same files in a folder of their own: red, too wide, junk, missing,
+// green (not a power of two, with alpha), blue, then red and green again.
+std::vector<std::string> WriteAheadFiles(const TempDir& dir)
+{
+    const std::string red = Save(TrueColour(16, 8, 24, {200, 0, 0}, {200, 0, 0}, 0, 0), dir.File("rojo.png"));
+    const std::string green = Save(TrueColour(12, 10, 32, {0, 180, 0}, {0, 90, 0}, 255, 255), dir.File("verde.png"));
+    const std::string blue = Save(TrueColour(8, 8, 24, {0, 0, 160}, {10, 20, 160}, 0, 0), dir.File("azul.png"));
+    const std::string wide = Save(TrueColour(4097, 4096, 24, {0, 0, 9}, {0, 0, 9}, 0, 0), dir.File("ancho.png"));
+    dir.Write("basura.png", std::string(3000, '\x37'));
+    return {red, wide, dir.File("basura.png"), dir.File("falta.png"), green, blue, red, green};
+}
+
+// What the loader gives by its rules: names in order from the next free one,
+// none for a failure, one texture for a file named twice; one stderr line
+// for the refusal, one log line for each failure, in order.
+void ExpectLoadedByTheRules(const LoadedList& loaded, const std::vector<std::string>& files, GLuint next)
+{
+    EXPECT_EQ(loaded.names, (std::vector<GLuint>{next, 0, 0, 0, next + 1, next + 2, next, next + 1}));
+    EXPECT_EQ(loaded.err, "tesmar: image \"" + files[1] + "\": 4097 x 4096 pixels, more than the 16777216 an image "
+                          "may have: not loaded\n");
+    ASSERT_EQ(loaded.log.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(loaded.log[i], "-> [IMAGE LOADER] Error cargando la textura [ " + files[i + 1] + " ].\n");
+}
+
+}  // namespace
+
+// Images decoded ahead on the workers load as the same textures, in the same
+// order, with the same lines, as images the loader decodes itself.
+TEST(TextureLoader, ImagesDecodedAheadLoadAsTheLoaderAloneLoadsThem)
+{
+    TestDisplay();
+    TempDir aloneDir("alone"), aheadDir("ahead");
+    const std::vector<std::string> aloneFiles = WriteAheadFiles(aloneDir), aheadFiles = WriteAheadFiles(aheadDir);
+
+    GLuint probe = ProbeName();
+    const LoadedList alone = LoadInOrder(aloneFiles, false);
+    ExpectLoadedByTheRules(alone, aloneFiles, probe + 1);
+    glDeleteTextures(1, &probe);
+
+    probe = ProbeName();
+    const LoadedList ahead = LoadInOrder(aheadFiles, true);
+    ExpectLoadedByTheRules(ahead, aheadFiles, probe + 1);
+    glDeleteTextures(1, &probe);
+
+    ASSERT_EQ(ahead.texels.size(), alone.texels.size());
+    for (size_t i = 0; i < aheadFiles.size(); ++i)
+        EXPECT_TRUE(ahead.texels[i] == alone.texels[i]) << aheadFiles[i];
+    // The one-colour file shows its colour in every texel.
+    std::vector<unsigned char> red16x8;
+    for (int i = 0; i < 16 * 8; ++i)
+        red16x8.insert(red16x8.end(), {200, 0, 0});
+    EXPECT_TRUE(ahead.texels[0] == red16x8);
+}
