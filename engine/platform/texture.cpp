@@ -258,6 +258,10 @@ struct AheadJob {
     uint64_t width = 0, height = 0;  // as decoded
 };
 
+// The workers start with the first images decoded ahead and stay, parked,
+// until the process ends (a thread that ends while others decode costs more
+// than one that waits): the record is never destroyed, so nothing waits on
+// a condition that is gone.
 struct DecodingAhead {
     std::mutex lock;
     std::condition_variable work, done;
@@ -265,30 +269,24 @@ struct DecodingAhead {
     std::deque<std::shared_ptr<AheadJob>> queue;
     std::vector<std::thread> workers;
     uint64_t heldPixels = 0;  // of the jobs running or done, not yet taken
-    bool stop = false;
 
-    // Stops and joins the workers, then frees what was not taken.
+    // Drops the jobs not started, waits for those running, frees what was
+    // not taken.
     void Drop()
     {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            stop = true;
-            queue.clear();
+        std::unique_lock<std::mutex> hold(lock);
+        queue.clear();
+        for (auto& entry : jobs) {
+            AheadJob& job = *entry.second;
+            done.wait(hold, [&] { return job.state != AheadJob::Running; });
+            if (job.image)
+                FreeImage_Unload(job.image);
         }
-        work.notify_all();
-        for (std::thread& worker : workers)
-            worker.join();
-        workers.clear();
-        for (auto& entry : jobs)
-            if (entry.second->image)
-                FreeImage_Unload(entry.second->image);
         jobs.clear();
         heldPixels = 0;
-        stop = false;
     }
-    ~DecodingAhead() { Drop(); }  // an exit during loading
 };
-DecodingAhead ahead;
+DecodingAhead& ahead = *new DecodingAhead;
 
 // A worker's decoding: what MakeTexture decodes, saying nothing. Anything it
 // would refuse or fail on is left to MakeTexture, which says so in its turn.
@@ -331,9 +329,7 @@ void RunAheadWorker()
 {
     std::unique_lock<std::mutex> hold(ahead.lock);
     for (;;) {
-        ahead.work.wait(hold, [] { return ahead.stop || !ahead.queue.empty(); });
-        if (ahead.stop)
-            return;
+        ahead.work.wait(hold, [] { return !ahead.queue.empty(); });
         std::shared_ptr<AheadJob> job = ahead.queue.front();
         ahead.queue.pop_front();
         job->state = AheadJob::Running;
@@ -494,8 +490,10 @@ void DecodeImagesAhead(const std::vector<std::string>& fileNames)
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t wanted = std::min<size_t>({AHEAD_MAX_WORKERS, cores, ahead.queue.size()});
-    while (ahead.workers.size() < wanted)
+    while (ahead.workers.size() < wanted) {
         ahead.workers.emplace_back(RunAheadWorker);
+        ahead.workers.back().detach();
+    }
     ahead.work.notify_all();
 }
 
