@@ -48,8 +48,7 @@ static void CloseOpenConfig()
 }
 
 // The images the file's lines load (the File arguments of image kind),
-// decoded ahead on workers while the lines before them run. The lines
-// already run find their images decoded or loaded and are passed over.
+// decoded ahead on workers while the lines before them run.
 static void DecodeConfiguredImagesAhead(const char* path)
 {
     FILE* f = OpenTextFile(path);
@@ -78,7 +77,7 @@ bool RunConfigLines(Demo& demo, const char* path)
     static bool closeAtExit = atexit(CloseOpenConfig) == 0;
     (void)closeAtExit;
     openConfig = f;
-    bool decodingAhead = false;
+    DecodeConfiguredImagesAhead(path);
     int lineNumber = 0;
     SetConfigPosition(path, lineNumber);
     char line[CONFIG_LINE_MAX + 1];
@@ -92,13 +91,6 @@ bool RunConfigLines(Demo& demo, const char* path)
             continue;
         }
         ExecuteConfigLine(demo, line);
-        // Once the display is open: the workers start after the GL driver's
-        // libraries are loaded, which a thread already running would not see
-        // in full.
-        if (!decodingAhead && demo.display) {
-            DecodeConfiguredImagesAhead(path);
-            decodingAhead = true;
-        }
     }
     CloseOpenConfig();
     DropImagesDecodedAhead();

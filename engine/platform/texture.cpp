@@ -258,10 +258,6 @@ struct AheadJob {
     uint64_t width = 0, height = 0;  // as decoded
 };
 
-// The workers start with the first images decoded ahead and stay, parked,
-// until the process ends (a thread that ends while others decode costs more
-// than one that waits): the record is never destroyed, so nothing waits on
-// a condition that is gone.
 struct DecodingAhead {
     std::mutex lock;
     std::condition_variable work, done;
@@ -269,24 +265,30 @@ struct DecodingAhead {
     std::deque<std::shared_ptr<AheadJob>> queue;
     std::vector<std::thread> workers;
     uint64_t heldPixels = 0;  // of the jobs running or done, not yet taken
+    bool stop = false;
 
-    // Drops the jobs not started, waits for those running, frees what was
-    // not taken.
+    // Stops and joins the workers, then frees what was not taken.
     void Drop()
     {
-        std::unique_lock<std::mutex> hold(lock);
-        queue.clear();
-        for (auto& entry : jobs) {
-            AheadJob& job = *entry.second;
-            done.wait(hold, [&] { return job.state != AheadJob::Running; });
-            if (job.image)
-                FreeImage_Unload(job.image);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+            queue.clear();
         }
+        work.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+        for (auto& entry : jobs)
+            if (entry.second->image)
+                FreeImage_Unload(entry.second->image);
         jobs.clear();
         heldPixels = 0;
+        stop = false;
     }
+    ~DecodingAhead() { Drop(); }  // an exit during loading
 };
-DecodingAhead& ahead = *new DecodingAhead;
+DecodingAhead ahead;
 
 // A worker's decoding: what MakeTexture decodes, saying nothing. Anything it
 // would refuse or fail on is left to MakeTexture, which says so in its turn.
@@ -329,7 +331,9 @@ void RunAheadWorker()
 {
     std::unique_lock<std::mutex> hold(ahead.lock);
     for (;;) {
-        ahead.work.wait(hold, [] { return !ahead.queue.empty(); });
+        ahead.work.wait(hold, [] { return ahead.stop || !ahead.queue.empty(); });
+        if (ahead.stop)
+            return;
         std::shared_ptr<AheadJob> job = ahead.queue.front();
         ahead.queue.pop_front();
         job->state = AheadJob::Running;
@@ -490,10 +494,8 @@ void DecodeImagesAhead(const std::vector<std::string>& fileNames)
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t wanted = std::min<size_t>({AHEAD_MAX_WORKERS, cores, ahead.queue.size()});
-    while (ahead.workers.size() < wanted) {
+    while (ahead.workers.size() < wanted)
         ahead.workers.emplace_back(RunAheadWorker);
-        ahead.workers.back().detach();
-    }
     ahead.work.notify_all();
 }
 
