@@ -7,12 +7,9 @@
 #include "core/demo.h"
 #include "platform/exit.h"
 #include "platform/text_file.h"
-#include "platform/texture.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 ReadResult ReadConfigLine(FILE* f, char (&line)[CONFIG_LINE_MAX + 1])
 {
@@ -47,28 +44,6 @@ static void CloseOpenConfig()
     }
 }
 
-// The images the file's lines load (the File arguments of image kind),
-// decoded ahead on workers while the lines before them run.
-static void DecodeConfiguredImagesAhead(const char* path)
-{
-    FILE* f = OpenTextFile(path);
-    if (!f)
-        return;
-    std::vector<std::string> images;
-    char line[CONFIG_LINE_MAX + 1];
-    for (ReadResult r; (r = ReadConfigLine(f, line)) != ReadResult::End;) {
-        ConfigLine cl;
-        if (r == ReadResult::TooLong || TokenizeConfigLine(line, &cl) != ConfigLineStatus::Ok)
-            continue;
-        const ConfigRow* row = FindConfigRow(cl);
-        for (int i = 0; row && i < row->argCount; ++i)
-            if (row->args[i].file == DataFileKind::Image && i + 1 <= cl.argCount)
-                images.push_back(cl.Arg(i + 1));
-    }
-    fclose(f);
-    DecodeImagesAhead(images);
-}
-
 bool RunConfigLines(Demo& demo, const char* path)
 {
     FILE* f = OpenTextFile(path);
@@ -77,7 +52,6 @@ bool RunConfigLines(Demo& demo, const char* path)
     static bool closeAtExit = atexit(CloseOpenConfig) == 0;
     (void)closeAtExit;
     openConfig = f;
-    DecodeConfiguredImagesAhead(path);
     int lineNumber = 0;
     SetConfigPosition(path, lineNumber);
     char line[CONFIG_LINE_MAX + 1];
@@ -93,7 +67,6 @@ bool RunConfigLines(Demo& demo, const char* path)
         ExecuteConfigLine(demo, line);
     }
     CloseOpenConfig();
-    DropImagesDecodedAhead();
     SetConfigPosition("preconfig.txt", 0);
     return true;
 }

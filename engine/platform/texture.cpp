@@ -9,18 +9,12 @@
 #include <GL/glu.h>
 #include <FreeImage.h>
 
-#include <algorithm>
 #include <cinttypes>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -184,21 +178,29 @@ bool HeaderFitsTheBounds(FREE_IMAGE_FORMAT format, const std::string& path, cons
     return fits;
 }
 
-// The decoded image in 24 bits (the decoded one unloaded), or null when the
-// converter cannot handle it (float or 16-bit grey, ...): such an image fails
-// like a bad file. Any alpha channel is dropped here: every texture is RGB.
-FIBITMAP* ConvertedTo24Bits(FIBITMAP* decoded)
+// Decodes the file into a new GL texture; 0 when it cannot. `pixels` gets
+// what the decoded image held.
+GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixels)
 {
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN || !HeaderFitsTheBounds(format, path, fileName))
+        return 0;
+    FIBITMAP* decoded = FreeImage_Load(format, path.c_str(), 0);
+    if (!decoded)
+        return 0;
+    const uint64_t width = FreeImage_GetWidth(decoded), height = FreeImage_GetHeight(decoded);
+    if (!FitsTheBounds(fileName, width, height)) {
+        FreeImage_Unload(decoded);
+        return 0;
+    }
+    *pixels = width * height;
+    // Any alpha channel is dropped here: every texture is RGB.
     FIBITMAP* image = FreeImage_ConvertTo24Bits(decoded);
     FreeImage_Unload(decoded);
-    return image;
-}
-
-// A 24-bit image into a new mipmapped GL texture (the image unloaded); 0
-// when the GL refuses it.
-GLuint UploadImage(FIBITMAP* image)
-{
+    if (!image)
+        return 0;  // images the converter cannot handle (float or 16-bit grey, ...) fail like a bad file
     image = ScaleToPowerOfTwo(image);
+
     const std::vector<BYTE> rows = PackedRows(image);
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -225,152 +227,6 @@ GLuint UploadImage(FIBITMAP* image)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return name;
-}
-
-// Decodes the file into a new GL texture; 0 when it cannot. `pixels` gets
-// what the decoded image held.
-GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixels)
-{
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN || !HeaderFitsTheBounds(format, path, fileName))
-        return 0;
-    FIBITMAP* decoded = FreeImage_Load(format, path.c_str(), 0);
-    if (!decoded)
-        return 0;
-    const uint64_t width = FreeImage_GetWidth(decoded), height = FreeImage_GetHeight(decoded);
-    if (!FitsTheBounds(fileName, width, height)) {
-        FreeImage_Unload(decoded);
-        return 0;
-    }
-    *pixels = width * height;
-    FIBITMAP* image = ConvertedTo24Bits(decoded);
-    return image ? UploadImage(image) : 0;
-}
-
-// ---- Decoding ahead
-
-enum : unsigned { AHEAD_MAX_WORKERS = 4 };
-
-struct AheadJob {
-    enum State { Queued, Running, Done } state = Queued;
-    std::string path;
-    FIBITMAP* image = nullptr;      // 24-bit; null: LoadTexture decodes the file itself
-    uint64_t width = 0, height = 0;  // as decoded
-};
-
-struct DecodingAhead {
-    std::mutex lock;
-    std::condition_variable work, done;
-    std::map<ImageKey, std::shared_ptr<AheadJob>> jobs;
-    std::deque<std::shared_ptr<AheadJob>> queue;
-    std::vector<std::thread> workers;
-    uint64_t heldPixels = 0;  // of the jobs running or done, not yet taken
-    bool stop = false;
-
-    // Stops and joins the workers, then frees what was not taken.
-    void Drop()
-    {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            stop = true;
-            queue.clear();
-        }
-        work.notify_all();
-        for (std::thread& worker : workers)
-            worker.join();
-        workers.clear();
-        for (auto& entry : jobs)
-            if (entry.second->image)
-                FreeImage_Unload(entry.second->image);
-        jobs.clear();
-        heldPixels = 0;
-        stop = false;
-    }
-    ~DecodingAhead() { Drop(); }  // an exit during loading
-};
-DecodingAhead ahead;
-
-// A worker's decoding: what MakeTexture decodes, saying nothing. Anything it
-// would refuse or fail on is left to MakeTexture, which says so in its turn.
-void DecodeAheadJob(AheadJob& job)
-{
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(job.path.c_str(), 0);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsNoPixels(format))
-        return;
-    FIBITMAP* header = FreeImage_Load(format, job.path.c_str(), FIF_LOAD_NOPIXELS);
-    if (!header)
-        return;
-    const uint64_t width = FreeImage_GetWidth(header), height = FreeImage_GetHeight(header);
-    FreeImage_Unload(header);
-    const uint64_t pixels = width * height;
-    if (pixels > TEXTURE_MAX_IMAGE_PIXELS)
-        return;
-    {
-        std::lock_guard<std::mutex> hold(ahead.lock);
-        if (ahead.heldPixels + pixels > TEXTURE_MAX_TOTAL_PIXELS)
-            return;
-        ahead.heldPixels += pixels;
-    }
-    FIBITMAP* decoded = FreeImage_Load(format, job.path.c_str(), 0);
-    FIBITMAP* image = nullptr;
-    if (decoded && FreeImage_GetWidth(decoded) == width && FreeImage_GetHeight(decoded) == height)
-        image = ConvertedTo24Bits(decoded);
-    else if (decoded)
-        FreeImage_Unload(decoded);
-    std::lock_guard<std::mutex> hold(ahead.lock);
-    if (!image) {
-        ahead.heldPixels -= pixels;
-        return;
-    }
-    job.image = image;
-    job.width = width;
-    job.height = height;
-}
-
-void RunAheadWorker()
-{
-    std::unique_lock<std::mutex> hold(ahead.lock);
-    for (;;) {
-        ahead.work.wait(hold, [] { return ahead.stop || !ahead.queue.empty(); });
-        if (ahead.stop)
-            return;
-        std::shared_ptr<AheadJob> job = ahead.queue.front();
-        ahead.queue.pop_front();
-        job->state = AheadJob::Running;
-        hold.unlock();
-        DecodeAheadJob(*job);
-        hold.lock();
-        job->state = AheadJob::Done;
-        ahead.done.notify_all();
-    }
-}
-
-// The 24-bit image decoded ahead of the file, taken (the caller unloads
-// it), with its decoded size; null when none is there to take. A job no
-// worker has started yet is done here rather than waited for.
-FIBITMAP* TakeDecodedAhead(const ImageKey& key, uint64_t* width, uint64_t* height)
-{
-    std::unique_lock<std::mutex> hold(ahead.lock);
-    auto found = ahead.jobs.find(key);
-    if (found == ahead.jobs.end())
-        return nullptr;
-    std::shared_ptr<AheadJob> job = found->second;
-    ahead.jobs.erase(found);
-    if (job->state == AheadJob::Queued) {
-        ahead.queue.erase(std::find(ahead.queue.begin(), ahead.queue.end(), job));
-        job->state = AheadJob::Running;
-        hold.unlock();
-        DecodeAheadJob(*job);
-        hold.lock();
-        job->state = AheadJob::Done;
-    }
-    ahead.done.wait(hold, [&] { return job->state == AheadJob::Done; });
-    if (!job->image)
-        return nullptr;
-    ahead.heldPixels -= job->width * job->height;
-    *width = job->width;
-    *height = job->height;
-    return job->image;
 }
 
 }  // namespace
@@ -421,17 +277,8 @@ uint32_t TextureLoader::LoadTexture(const char* fileName, uint8_t sphereMap)
             glBindTexture(GL_TEXTURE_2D, name);  // bound as a new one would be
         }
     } else {
-        uint64_t pixels = 0, width = 0, height = 0;
-        if (FIBITMAP* image = known ? TakeDecodedAhead(key, &width, &height) : nullptr) {
-            if (FitsTheBounds(fileName, width, height)) {
-                pixels = width * height;
-                name = UploadImage(image);
-            } else {
-                FreeImage_Unload(image);
-            }
-        } else {
-            name = MakeTexture(path, fileName, &pixels);
-        }
+        uint64_t pixels = 0;
+        name = MakeTexture(path, fileName, &pixels);
         decodedPixels += pixels;
         if (known) {
             LoadedImage& image = loadedImages[key];
@@ -478,25 +325,3 @@ void Texture::Release()
     // Stays loaded (no second attempt) but no longer names a deleted texture.
     glName = 0;
 }
-
-void DecodeImagesAhead(const std::vector<std::string>& fileNames)
-{
-    std::lock_guard<std::mutex> hold(ahead.lock);
-    for (const std::string& fileName : fileNames) {
-        ImageKey key;
-        const std::string path = ResolvePath(fileName.c_str());
-        if (!KeyOf(path, &key) || loadedImages.count(key) || ahead.jobs.count(key))
-            continue;  // nothing to decode, or decoded already
-        auto job = std::make_shared<AheadJob>();
-        job->path = path;
-        ahead.jobs[key] = job;
-        ahead.queue.push_back(job);
-    }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t wanted = std::min<size_t>({AHEAD_MAX_WORKERS, cores, ahead.queue.size()});
-    while (ahead.workers.size() < wanted)
-        ahead.workers.emplace_back(RunAheadWorker);
-    ahead.work.notify_all();
-}
-
-void DropImagesDecodedAhead() { ahead.Drop(); }

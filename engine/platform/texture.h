@@ -1,7 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 // One use of an image: the file it shows, the GL texture made of it and
 // whether loading was already attempted.
@@ -52,14 +50,3 @@ void ReleaseTextureName(uint32_t glName);
 void ForgetLoadedTextures();
 // Pixels of the images decoded since the display opened.
 uint64_t DecodedTexturePixels();
-
-// Decoding ahead: images about to be loaded, decoded on worker threads while
-// the loading goes on. A later LoadTexture of one of them (the same file,
-// unchanged) takes its pixels instead of decoding them; the GL upload, every
-// message and every refusal stay LoadTexture's, in its order. The pixels
-// waiting to be taken are held within TEXTURE_MAX_TOTAL_PIXELS: a file past
-// that, one the decoder cannot read a header of, or one the workers have not
-// reached when it is wanted is decoded by LoadTexture itself.
-void DecodeImagesAhead(const std::vector<std::string>& fileNames);
-// Drops what was decoded ahead and not taken, and stops the workers.
-void DropImagesDecodedAhead();

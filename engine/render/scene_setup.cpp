@@ -1,13 +1,9 @@
 // Finishing a scene the reader filled, in the order its steps depend on.
 #include "render/render.h"
 
-#include "platform/texture.h"
 #include "render/object_arrays.h"
 
 #include "scene/scene.h"
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -17,13 +13,6 @@ const char* const FLARE_IMAGE = "data\\texturas\\flare1.jpg";
 
 void Scene::LoadTextures()
 {
-    // Decoded side by side on workers, uploaded one by one in this order.
-    std::vector<std::string> images;
-    for (uint32_t m = 0; materialsReady && materials && m < materialCount; ++m)
-        for (uint32_t t = 0; t < materials[m].MapCount(); ++t)
-            if (!materials[m].maps[t].loaded)
-                images.push_back(materials[m].maps[t].fileName);
-    DecodeImagesAhead(images);
     for (uint32_t m = 0; materialsReady && materials && m < materialCount; ++m) {
         Material& material = materials[m];
         for (uint32_t t = 0; t < material.MapCount(); ++t)
