@@ -141,6 +141,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             ratios.push_back(rb.fps / ra.fps);
+            fprintf(stderr, "bench_process: %.1f and %.1f frames/s\n", ra.fps, rb.fps);
         } else {
             ratios.push_back(ra.wall / rb.wall);
         }

@@ -56,6 +56,18 @@ run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, two cores" \
 run "$bin/bench/bench_process" fps-busy "capture to PNG / drawing alone, busy machine" \
     "sample, $busy_frames, a busy loop per core" 3 sample \
     "$capture --to $busy_to --out $work/busy" "$capture --to $busy_to --discard"
+# Frames F times the window's size each way (--scale): the time per frame
+# against scale 1, written as PNGs, and drawn alone.
+scale_to=5
+scale_frames="frames 0 to $(last_frame $scale_to) (0 to $scale_to s)"
+for f in 2 4; do
+    run "$bin/bench/bench_process" fps "capture to PNG at --scale $f / at --scale 1, time per frame" \
+        "sample, $scale_frames, $((800 * f))x$((600 * f)) against 800x600" 3 sample \
+        "$capture --to $scale_to --scale $f --out $work/scale$f" "$capture --to $scale_to --out $work/scale1"
+    run "$bin/bench/bench_process" fps "drawing alone at --scale $f / at --scale 1, time per frame" \
+        "sample, $scale_frames, --discard" 3 sample \
+        "$capture --to $scale_to --scale $f --discard" "$capture --to $scale_to --discard"
+done
 # The player itself on the sample, every swap timed (66 s a run, on every
 # core and on two, in turn).
 run "$bin/bench/bench_frame_times" 2 "$root/sample" "$bin/tesmar" "$bin/bench/swap_times.so"

@@ -38,11 +38,12 @@ LineOutcome RunDisplayCommand(Demo& demo, const ConfigArgs& a)
     // A second DISPLAY gives the first font's display lists back first.
     Font::Delete(*demo.display);
     Font::Build(*demo.display);
-    SetWindowInitialState(*demo.display);
+    // The extensions first: the initial state may draw into a framebuffer object.
     if (!InitGLExtensions()) {
         LogLine("Error al inicializar las extensiones GL\n");
         fprintf(stderr, "tesmar: missing OpenGL extensions: %s\n", MissingGLExtensions());
         ExitDemo(-1);
     }
+    SetWindowInitialState(*demo.display);
     return LineOutcome::Ran;
 }

@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/pbuffer.h"
 #include "render/gl_context.h"
+#include "render/output_size.h"
 
 #include <GL/gl.h>
 
@@ -30,6 +31,15 @@ PBuffer* CreateRegistered(PBuffer* buffer)
     return buffer;
 }
 
+// A buffer of width x height in the production's units, made at the
+// frames' scale.
+PBuffer* NewScaledBuffer(int32_t width, int32_t height, uint32_t mode, const char* name)
+{
+    PBuffer* buffer = new PBuffer(width, height, mode, name);
+    ScaleBufferSize(&buffer->width, &buffer->height, mode, name);
+    return buffer;
+}
+
 }  // namespace
 
 PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const char* name)
@@ -39,7 +49,7 @@ PBuffer* Demo::AddPBuffer(int32_t width, int32_t height, uint32_t mode, const ch
             ConfigError(refused, "PBUFFER");
             return nullptr;
         }
-        return new PBuffer(width, height, mode, name);
+        return NewScaledBuffer(width, height, mode, name);
     }));
 }
 
@@ -50,7 +60,7 @@ const char* Demo::RefusedPixels(int64_t width, int64_t height, bool forDisplay) 
     if (display && !forDisplay)
         held += pixels(display->width, display->height);
     for (const PBuffer* buffer : pbuffers)
-        held += pixels(buffer->width, buffer->height);
+        held += pixels(buffer->askedWidth, buffer->askedHeight);
     uint64_t asked = pixels(width, height);
     if (asked <= MAX_TARGET_PIXELS && held + asked <= MAX_TARGET_PIXELS)
         return nullptr;
@@ -66,7 +76,7 @@ const char* Demo::RefusedPixels(int64_t width, int64_t height, bool forDisplay) 
 void Demo::CreateBlurBuffer()
 {
     CreateRegistered(pbuffers.AddKept(BLUR_BUFFER_NAME, [] {
-        return new PBuffer(BLUR_BUFFER_SIZE, BLUR_BUFFER_SIZE, PBUFFER_DEPTH, BLUR_BUFFER_NAME);
+        return NewScaledBuffer(BLUR_BUFFER_SIZE, BLUR_BUFFER_SIZE, PBUFFER_DEPTH, BLUR_BUFFER_NAME);
     }));
     PBuffer* buffer = FindPBuffer(BLUR_BUFFER_NAME);
     if (!buffer)

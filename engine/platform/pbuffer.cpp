@@ -106,6 +106,33 @@ GLXFBConfig PickConfig(Display* dpy, GLXFBConfig* configs, int count)
     return configs[0];
 }
 
+enum class ConfigChoice { Found, Refused, NoneFound };
+
+// The configuration for a buffer of `mode` on the screen of `context`.
+ConfigChoice ChooseConfig(Display* dpy, GLXContext context, uint32_t mode, GLXFBConfig* config)
+{
+    int screen = DefaultScreen(dpy);
+    glXQueryContext(dpy, context, GLX_SCREEN, &screen);
+    std::vector<int> attributes = ConfigAttributes(mode);
+    int count = 0;
+    XErrorTrap trap(dpy);
+    GLXFBConfig* configs = glXChooseFBConfig(dpy, screen, attributes.data(), &count);
+    ConfigChoice choice = trap.Caught() != 0       ? ConfigChoice::Refused
+                          : !configs || count <= 0 ? ConfigChoice::NoneFound
+                                                   : ConfigChoice::Found;
+    if (choice == ConfigChoice::Found)
+        *config = PickConfig(dpy, configs, count);
+    if (configs)
+        XFree(configs);
+    return choice;
+}
+
+void ConfigLimits(Display* dpy, GLXFBConfig config, int* maxWidth, int* maxHeight)
+{
+    glXGetFBConfigAttrib(dpy, config, GLX_MAX_PBUFFER_WIDTH, maxWidth);
+    glXGetFBConfigAttrib(dpy, config, GLX_MAX_PBUFFER_HEIGHT, maxHeight);
+}
+
 bool MakeContextCurrent(Display* dpy, GLXDrawable drawable, GLXContext context)
 {
     if (!dpy || !drawable || !context)
@@ -129,7 +156,8 @@ void WINDOW::MakeCurrent() const
 
 PBuffer::PBuffer(int32_t w, int32_t h, uint32_t m, const char* n)
     : window(), renderContext(nullptr), pbufferHandle(0), mode(m), name{}, textures{}, textureCount(0),
-      deviceContext(nullptr), width(w), height(h)
+      deviceContext(nullptr), width(w), height(h),
+      askedWidth(w), askedHeight(h)
 {
     CopyName(name, n);
 }
@@ -145,34 +173,21 @@ void PBuffer::Create(bool shareLists)
     if (!dpy || !window.drawable || !window.glContext)
         CreationFailed("pbuffer creation error:  no window is current (glXGetCurrentContext() returned null).\n");
 
-    int screen = DefaultScreen(dpy);
-    glXQueryContext(dpy, window.glContext, GLX_SCREEN, &screen);
-    std::vector<int> attributes = ConfigAttributes(mode);
-    int count = 0;
     GLXFBConfig config = nullptr;
-    {
-        XErrorTrap trap(dpy);
-        GLXFBConfig* configs = glXChooseFBConfig(dpy, screen, attributes.data(), &count);
-        if (trap.Caught() != 0) {
-            if (configs)
-                XFree(configs);
-            CreationFailed("pbuffer creation error:  glXChooseFBConfig() failed.\n");
-        }
-        if (!configs || count <= 0) {
-            if (configs)
-                XFree(configs);
-            CreationFailed("pbuffer creation error:  glXChooseFBConfig() found no suitable frame buffer "
-                           "configuration.\n");
-        }
-        config = PickConfig(dpy, configs, count);
-        XFree(configs);
+    switch (ChooseConfig(dpy, window.glContext, mode, &config)) {
+    case ConfigChoice::Refused:
+        CreationFailed("pbuffer creation error:  glXChooseFBConfig() failed.\n");
+    case ConfigChoice::NoneFound:
+        CreationFailed("pbuffer creation error:  glXChooseFBConfig() found no suitable frame buffer "
+                       "configuration.\n");
+    case ConfigChoice::Found:
+        break;
     }
 
     // The configuration's stated limits: a buffer beyond them may be
     // granted and still draw nothing.
     int maxWidth = 0, maxHeight = 0;
-    glXGetFBConfigAttrib(dpy, config, GLX_MAX_PBUFFER_WIDTH, &maxWidth);
-    glXGetFBConfigAttrib(dpy, config, GLX_MAX_PBUFFER_HEIGHT, &maxHeight);
+    ConfigLimits(dpy, config, &maxWidth, &maxHeight);
     if (width < 1 || height < 1 || width > maxWidth || height > maxHeight) {
         fprintf(stderr,
                 "pbuffer creation error:  glXCreatePbuffer() failed\n"
@@ -220,6 +235,17 @@ void PBuffer::Create(bool shareLists)
         width = int32_t(grantedWidth);
         height = int32_t(grantedHeight);
     }
+}
+
+bool LargestPBuffer(uint32_t mode, int32_t* width, int32_t* height)
+{
+    Display* dpy = glXGetCurrentDisplay();
+    GLXContext context = glXGetCurrentContext();
+    GLXFBConfig config = nullptr;
+    if (!dpy || !context || ChooseConfig(dpy, context, mode, &config) != ConfigChoice::Found)
+        return false;
+    ConfigLimits(dpy, config, width, height);
+    return true;
 }
 
 void PBuffer::MakeCurrent() const

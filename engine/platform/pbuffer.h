@@ -44,8 +44,12 @@ public:
     PBufferTexture textures[PBUFFER_MAX_TEXTURES];
     uint32_t textureCount;
     _XDisplay* deviceContext;  // the X connection the buffer lives on
-    int32_t width;
+    int32_t width;  // the size made
     int32_t height;
+    // The size asked for, in the production's units: the pixel budget counts
+    // these, whatever scale the frames are drawn at.
+    int32_t askedWidth;
+    int32_t askedHeight;
 
     // Stores the values; creates nothing in the window system.
     PBuffer(int32_t width, int32_t height, uint32_t mode, const char* name);
@@ -85,6 +89,10 @@ public:
     // Destroys the context and the pbuffer; nothing when never created.
     void Release();
 };
+
+// The largest buffer of `mode` the window system makes (its stated limits),
+// asked with the window current; false when no configuration suits.
+bool LargestPBuffer(uint32_t mode, int32_t* width, int32_t* height);
 
 // Destroys a buffer with its off-screen resources; null is harmless.
 void DestroyPBuffer(PBuffer* buffer);

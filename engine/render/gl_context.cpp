@@ -2,6 +2,7 @@
 #include "render/gl_context.h"
 
 #include "platform/display.h"
+#include "render/output_size.h"
 #include "render/pass_state.h"
 #include "scene/scene.h"
 
@@ -12,7 +13,10 @@
 
 void SetWindowInitialState(Display& display)
 {
-    glViewport(0, 0, GLsizei(display.Width()), GLsizei(display.Height()));
+    // The frame may be larger than the window (render/output_size.h); the
+    // projections stay in the window's units.
+    BindOutputFrame(display.Width(), display.Height());
+    glViewport(0, 0, GLsizei(Output().width), GLsizei(Output().height));
     glEnable(GL_TEXTURE_2D);
     // A huge clear depth is clamped to 1 by GL.
     glClearColor(0, 0, 0, 1);

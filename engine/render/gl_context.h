@@ -8,7 +8,9 @@
 class Display;
 class Scene;
 
-// The window's context, right after the window opens: viewport, texturing,
+// The window's context, right after the window opens (its extensions
+// resolved): the frame it draws into (render/output_size.h: the window, or a
+// framebuffer object F times its size) with the viewport over it, texturing,
 // a cleared window (black, opaque), depth test with GL_LESS, smooth shading,
 // perspective-correct hints, a local viewer for lighting, back-face culling,
 // and the 3D projection.

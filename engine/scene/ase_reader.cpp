@@ -54,6 +54,27 @@ ASE_INLINE void ReadPoint(AseScanner& s, float point[3])
 }
 
 
+// ReadPoint into `point`, then `copy` = `point`, without reading `point`
+// back when all three values match (a load of values stored a moment before
+// waits for them, and the old values may be far from the cache).
+ASE_INLINE void ReadPointAndCopy(AseScanner& s, float point[3], float copy[3])
+{
+    float x, y, z;
+    if (s.ScanFloat(&x)) {
+        if (s.ScanFloat(&y)) {
+            if (s.ScanFloat(&z)) {
+                point[0] = copy[0] = x;
+                point[1] = copy[1] = z;
+                point[2] = copy[2] = -y;
+                return;
+            }
+            point[2] = -y;
+        }
+        point[0] = x;
+    }
+    memcpy(copy, point, 3 * sizeof(float));
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -85,6 +106,17 @@ enum class GeomKey {
     TexFaceCount,
     MaterialRef,
     Position,
+};
+
+// The records of an object's arrays the reader updates in place, checked
+// once per array (when it is created) instead of per record.
+struct MeshRoom {
+    uint32_t vertices, faces, texVertices, texFaces;
+    explicit MeshRoom(const GeomObject& object)
+        : vertices(object.VertexRoom()), faces(object.FaceRoom()), texVertices(object.TexVertexRoom()),
+          texFaces(object.TexFaceRoom())
+    {
+    }
 };
 
 // By length first: most tokens of a mesh are told apart without a compare.
@@ -518,17 +550,20 @@ void AseReader::ReadGeomObject(Scene* scene)
     int depth = 1;
     bool named = false;
     // The last key and its kind: the lists repeat one key line after line.
-    std::string_view lastKey;
+    AseScanner::Repeat lastKey;
     GeomKey lastKind = GeomKey::Other;
-    std::string_view lastVertexNormal;
+    AseScanner::Repeat lastVertexNormal;
     std::string_view lastFaceTail;
+    MeshRoom room(object);
     for (;;) {
         bool same;
-        std::string_view token = s.TokenAgain(lastKey, &same);
+        std::string_view token = s.TokenRepeating(&lastKey, &same);
         GeomKey kind = lastKind;
         if (!same) {
             if (token.empty())
                 break;  // truncated: keep what was read
+            if (token.size() == 1 || token[0] != '*')
+                lastKey = AseScanner::Repeat();  // only keys are taken again
             if (token.size() == 1) {
                 if (token[0] == '{') {
                     ++depth;
@@ -541,7 +576,6 @@ void AseReader::ReadGeomObject(Scene* scene)
             if (token[0] != '*')
                 continue;
             kind = ClassifyGeomKey(token);
-            lastKey = token;
             lastKind = kind;
         }
 
@@ -549,9 +583,13 @@ void AseReader::ReadGeomObject(Scene* scene)
         case GeomKey::Vertex: {
             int32_t index;
             if (s.ScanInt(&index)) {
-                MeshVertex vertex = object.GetVertex(uint32_t(index));
-                ReadPoint(s, vertex.position);
-                object.SetVertex(uint32_t(index), vertex);
+                if (uint32_t(index) < room.vertices) {
+                    ReadPoint(s, object.vertices[uint32_t(index)].position);
+                } else {
+                    MeshVertex vertex = object.GetVertex(uint32_t(index));
+                    ReadPoint(s, vertex.position);
+                    object.SetVertex(uint32_t(index), vertex);
+                }
             }
             break;
         }
@@ -560,17 +598,23 @@ void AseReader::ReadGeomObject(Scene* scene)
             bool haveIndex = s.ScanInt(&index);
             if (haveIndex && s.Match(':'))
                 s.SkipBlanks();
-            MeshFace face = haveIndex ? object.GetFace(uint32_t(index)) : MeshFace();
-            static const char corner[3] = {'A', 'B', 'C'};
-            for (int k = 0; k < 3; ++k) {
-                if (k > 0)
-                    s.SkipBlanks();
-                if (!s.Match(corner[k]) || !s.Match(':') || !s.ScanInt(&face.vertexIndex[k]))
-                    break;
-            }
-            if (haveIndex) {
+            auto readCorners = [&](MeshFace& face) ASE_INLINE_LAMBDA {
+                static const char corner[3] = {'A', 'B', 'C'};
+                for (int k = 0; k < 3; ++k) {
+                    if (k > 0)
+                        s.SkipBlanks();
+                    if (!s.Match(corner[k]) || !s.Match(':') || !s.ScanInt(&face.vertexIndex[k]))
+                        break;
+                }
                 LinkFaceCorners(face, object.vertices, object.vertexCount);
-                object.SetFace(uint32_t(index), face);
+            };
+            if (haveIndex && uint32_t(index) < room.faces) {
+                readCorners(object.faces[uint32_t(index)]);
+            } else {
+                MeshFace face = haveIndex ? object.GetFace(uint32_t(index)) : MeshFace();
+                readCorners(face);
+                if (haveIndex)
+                    object.SetFace(uint32_t(index), face);
             }
             // The edge flags, smoothing group and material id: none is read.
             static const std::string_view faceKeys[2] = {"*MESH_SMOOTHING"sv, "*MESH_MTLID"sv};
@@ -580,9 +624,15 @@ void AseReader::ReadGeomObject(Scene* scene)
         case GeomKey::TexVertex: {
             int32_t index;
             bool haveIndex = s.ScanInt(&index);
+            if (haveIndex && uint32_t(index) < room.texVertices) {
+                TexVertex& vertex = object.texVertices[uint32_t(index)];
+                if (s.ScanFloat(&vertex.u))
+                    s.ScanFloat(&vertex.v);  // w stays in the text and is skipped as a token
+                break;
+            }
             TexVertex vertex = haveIndex ? object.GetTexVertex(uint32_t(index)) : TexVertex();
             float uv[2] = {vertex.u, vertex.v};
-            s.ScanFloats(uv, 2);  // w stays in the text and is skipped as a token
+            s.ScanFloats(uv, 2);
             if (haveIndex) {
                 vertex.u = uv[0];
                 vertex.v = uv[1];
@@ -593,12 +643,18 @@ void AseReader::ReadGeomObject(Scene* scene)
         case GeomKey::TexFace: {
             int32_t index;
             bool haveIndex = s.ScanInt(&index);
-            TexFace face = haveIndex ? object.GetTexFace(uint32_t(index)) : TexFace();
-            for (int k = 0; k < 3 && s.ScanInt(&face.vertexIndex[k]); ++k) {
-            }
-            if (haveIndex) {
+            auto readCorners = [&](TexFace& face) ASE_INLINE_LAMBDA {
+                for (int k = 0; k < 3 && s.ScanInt(&face.vertexIndex[k]); ++k) {
+                }
                 LinkFaceCorners(face, object.texVertices, object.texVertexCount);
-                object.SetTexFace(uint32_t(index), face);
+            };
+            if (haveIndex && uint32_t(index) < room.texFaces) {
+                readCorners(object.texFaces[uint32_t(index)]);
+            } else {
+                TexFace face = haveIndex ? object.GetTexFace(uint32_t(index)) : TexFace();
+                readCorners(face);
+                if (haveIndex)
+                    object.SetTexFace(uint32_t(index), face);
             }
             break;
         }
@@ -607,30 +663,37 @@ void AseReader::ReadGeomObject(Scene* scene)
             bool haveFace = s.ScanInt(&index);
             if (haveFace)
                 s.SkipBlanks();
-            MeshFace face = haveFace ? object.GetFace(uint32_t(index)) : MeshFace();
-            ReadPoint(s, face.normal);
-            s.SkipLine(LINE_LIMIT);
-            for (int k = 0; k < 3 && !s.AtEnd(); ++k) {
-                bool same;
-                lastVertexNormal = s.TokenAgain(lastVertexNormal, &same);  // *MESH_VERTEXNORMAL, taken on trust
-                int32_t vertexIndex;
-                bool haveVertex = s.ScanInt(&vertexIndex);
-                float* corner = face.cornerNormal[k];
-                if (haveVertex) {
-                    MeshVertex vertex = object.GetVertex(uint32_t(vertexIndex));
-                    ReadPoint(s, vertex.normal);
-                    object.SetVertex(uint32_t(vertexIndex), vertex);
-                    corner[0] = vertex.normal[0];
-                    corner[1] = vertex.normal[1];
-                    corner[2] = vertex.normal[2];
-                } else {
-                    ReadPoint(s, corner);
-                }
+            // The face normal line and the three vertex normal lines after it.
+            auto readNormals = [&](MeshFace& face) ASE_INLINE_LAMBDA {
+                ReadPoint(s, face.normal);
                 s.SkipLine(LINE_LIMIT);
-            }
-            if (haveFace) {
+                for (int k = 0; k < 3 && !s.AtEnd(); ++k) {
+                    bool same;
+                    s.TokenRepeating(&lastVertexNormal, &same);  // *MESH_VERTEXNORMAL, taken on trust
+                    int32_t vertexIndex;
+                    bool haveVertex = s.ScanInt(&vertexIndex);
+                    float* corner = face.cornerNormal[k];
+                    if (haveVertex && uint32_t(vertexIndex) < room.vertices) {
+                        ReadPointAndCopy(s, object.vertices[uint32_t(vertexIndex)].normal, corner);
+                    } else if (haveVertex) {
+                        MeshVertex vertex = object.GetVertex(uint32_t(vertexIndex));
+                        ReadPoint(s, vertex.normal);
+                        object.SetVertex(uint32_t(vertexIndex), vertex);
+                        memcpy(corner, vertex.normal, 3 * sizeof(float));
+                    } else {
+                        ReadPoint(s, corner);
+                    }
+                    s.SkipLine(LINE_LIMIT);
+                }
                 LinkFaceCorners(face, object.vertices, object.vertexCount);
-                object.SetFace(uint32_t(index), face);
+            };
+            if (haveFace && uint32_t(index) < room.faces) {
+                readNormals(object.faces[uint32_t(index)]);
+            } else {
+                MeshFace face = haveFace ? object.GetFace(uint32_t(index)) : MeshFace();
+                readNormals(face);
+                if (haveFace)
+                    object.SetFace(uint32_t(index), face);
             }
             break;
         }
@@ -647,24 +710,28 @@ void AseReader::ReadGeomObject(Scene* scene)
             int32_t count = 0;
             s.ScanInt(&count);
             object.InitVertices(BoundedCount(count, s.Offset(mapped.Data()), VERTEX_BYTES, "*MESH_NUMVERTEX"));
+            room = MeshRoom(object);
             break;
         }
         case GeomKey::FaceCount: {
             int32_t count = 0;
             s.ScanInt(&count);
             object.InitFaces(BoundedCount(count, s.Offset(mapped.Data()), FACE_BYTES, "*MESH_NUMFACES"));
+            room = MeshRoom(object);
             break;
         }
         case GeomKey::TexVertexCount: {
             int32_t count = 0;
             s.ScanInt(&count);
             object.InitTexVertices(BoundedCount(count, s.Offset(mapped.Data()), sizeof(TexVertex), "*MESH_NUMTVERTEX"));
+            room = MeshRoom(object);
             break;
         }
         case GeomKey::TexFaceCount: {
             int32_t count = 0;
             s.ScanInt(&count);
             object.InitTexFaces(BoundedCount(count, s.Offset(mapped.Data()), sizeof(TexFace), "*MESH_NUMTVFACES"));
+            room = MeshRoom(object);
             break;
         }
         case GeomKey::MaterialRef: {

@@ -29,8 +29,10 @@
 
 #if defined(__GNUC__)
 #define ASE_INLINE inline __attribute__((always_inline))
+#define ASE_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define ASE_INLINE inline
+#define ASE_INLINE_LAMBDA
 #endif
 
 // One load per blank test instead of two compares and branches.
@@ -84,24 +86,36 @@ public:
         return std::string_view(start, size_t(p - start));
     }
 
-    // "%s" where the token is probably `last`, an earlier token of the same
-    // text (lists repeat one key line after line): when the text here holds
-    // `last` and a blank, the token is known without looking for its end.
-    // `same` tells whether that was so; otherwise this is Token().
-    ASE_INLINE std::string_view TokenAgain(std::string_view last, bool* same)
+    // The blanks and the token a TokenRepeating call passed over, for the
+    // next call: lines of a list start alike, line end and indent included.
+    struct Repeat {
+        const char* from = nullptr;
+        uint32_t span = 0;   // blanks and token; 0 when nothing is remembered
+        uint32_t token = 0;
+    };
+
+    // "%s" where the text here probably repeats `last` byte for byte (the
+    // blanks are then known without a look at each): when it does and a
+    // blank follows, the token is known at once and `same` is set.
+    // Otherwise this is Token(), and `last` remembers it.
+    ASE_INLINE std::string_view TokenRepeating(Repeat* last, bool* same)
     {
 #if defined(__SSE2__)
-        const char* p = SkipBlanksFrom(pos);
-        size_t n = last.size();
-        if (n - 1 < 32 && end - p > 32 && SameStart(p, last.data(), n) && IsBlank(p[n])) {
-            pos = p + n;
+        size_t n = last->span;
+        if (n - 1 < 32 && end - pos > 32 && SameStart(pos, last->from, n) && IsBlank(pos[n])) {
+            const char* token = pos + (n - last->token);
+            pos += n;
             *same = true;
-            return std::string_view(p, n);
+            return std::string_view(token, last->token);
         }
-        pos = p;
 #endif
         *same = false;
-        return Token();
+        const char* from = pos;
+        std::string_view token = Token();
+        last->from = from;
+        last->span = token.empty() ? 0 : uint32_t(token.data() + token.size() - from);
+        last->token = uint32_t(token.size());
+        return token;
     }
 
     // "%d". False (value untouched) at the end of the text or when no digits
@@ -139,18 +153,27 @@ public:
         const char* p = SkipBlanksFrom(pos);
         bool negative = *p == '-';
         const char* digits = p + negative;
+        static constexpr double signedScale[2] = {1e-4, -1e-4};
+        uint32_t four;
+        // One digit before the point (normals, texture coordinates): no
+        // loop, and the value is below 2^24 whatever the digits.
+        unsigned first = DigitValue(digits[0]);
+        if (first < 10 && digits[1] == '.' && end - digits >= 7 && FourDigits(digits + 2, &four) &&
+            IsBlank(digits[6])) {
+            pos = digits + 6;
+            *value = float(double(int32_t(first * 10000 + four)) * signedScale[negative]);
+            return true;
+        }
         const char* q = digits;
         uint64_t m = 0;
         for (unsigned d; (d = DigitValue(*q)) < 10; ++q)
             m = m * 10 + d;
-        uint32_t four;
         if (end - q >= 6 && *q == '.' && FourDigits(q + 1, &four) && IsBlank(q[5]) && q - digits <= 15) {
             m = m * 10000 + four;
             if (m <= (1u << 24)) {
                 // The sign comes with the scale (exactly: rounding is
                 // symmetric, and -0.0000 stays -0): signs of normals look
                 // random, and a branch on them would guess wrong.
-                static constexpr double signedScale[2] = {1e-4, -1e-4};
                 pos = q + 5;
                 *value = float(double(int64_t(m)) * signedScale[negative]);
                 return true;

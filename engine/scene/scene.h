@@ -267,6 +267,15 @@ public:
         return Inside(texFaces, texFacesReady, texFaceCount, index) ? texFaces[index] : GetTexFaceChecked(index);
     }
 
+    // The records an index may reach in line: the count of a created array,
+    // 0 otherwise. A reader that updates records in place checks each index
+    // against it and takes the checked operations (and their boxes) for the
+    // rest.
+    uint32_t VertexRoom() const { return Room(vertices, verticesReady, vertexCount); }
+    uint32_t FaceRoom() const { return Room(faces, facesReady, faceCount); }
+    uint32_t TexVertexRoom() const { return Room(texVertices, texVerticesReady, texVertexCount); }
+    uint32_t TexFaceRoom() const { return Room(texFaces, texFacesReady, texFaceCount); }
+
     uint32_t VertexCount() const { return vertexCount; }
     uint32_t FaceCount() const { return faceCount; }
     uint32_t TexVertexCount() const { return texVertexCount; }
@@ -297,9 +306,14 @@ public:
 
 private:
     template <class T>
+    static uint32_t Room(const T* array, uint8_t ready, uint32_t count)
+    {
+        return ready && array ? count : 0;
+    }
+    template <class T>
     static bool Inside(const T* array, uint8_t ready, uint32_t count, uint32_t index)
     {
-        return ready && array && index < count;
+        return index < Room(array, ready, count);
     }
     void SetVertexChecked(uint32_t index, const MeshVertex& v);
     void SetFaceChecked(uint32_t index, const MeshFace& f);

@@ -23,7 +23,7 @@ TEST(AseFastPaths, NumbersAgreeWithTheCLibraryWhateverFollows)
     const char* numbers[] = {"0.0000", "-0.0000", "45.8689", "-24.7863", ".5000", "-.5000", "1677.7216", "1677.7217",
                              "-1677.7216", "00000000000001.5000", "123456789012345.0000", "1234567890123456.0000",
                              "1.0000e3", "1.0000x", "1.000", "1.00000", "5.", "+1.5000", "0x1.0000", "12345678",
-                             "123456789", "1234567890", "-2147483648", "-0", "007", "9.9999", "0.00001"};
+                             "123456789", "1234567890", "-2147483648", "-0", "007", "9.9999", "0.00001", "-9.9999", "3.1416"};
     const char* tails[] = {"\t1.0000\n", " ", "\n\t\t\t*MESH_VERTEX", "}", ":\tA:", "5", "E3 "};
     const std::string far(48, ' ');
     for (const char* number : numbers) {
@@ -37,42 +37,49 @@ TEST(AseFastPaths, NumbersAgreeWithTheCLibraryWhateverFollows)
     }
 }
 
-// TokenAgain is Token, whatever `last` holds.
+// TokenRepeating is Token, whatever it remembers: the blanks and the token
+// of the call before, taken at once only when the text repeats them.
 TEST(AseFastPaths, ARepeatedTokenIsTheToken)
 {
     const std::string pad(40, '\t');
     const std::string key16 = "*MESH_FACENORMAL", key18 = "*MESH_VERTEXNORMAL", key32(32, 'K'), key33(33, 'K');
     struct Case {
-        std::string last, text;
+        std::string first, text;  // `first` is read first, then the token of `text`
         bool same;
     };
     const std::vector<Case> cases = {
-        {"*MESH_TFACE", "\n\t\t\t*MESH_TFACE 0\t1" + pad, true},
-        {"*MESH_TFACE", "\t*MESH_TFACEX 0" + pad, false},  // longer token
-        {"*MESH_TFACE", "\t*MESH_TFAC 0" + pad, false},    // shorter
-        {"*MESH_TFACE", "\t*MESH_TVERT 0" + pad, false},
-        {key16, " " + key16 + "\r\n" + pad, true},
-        {key18, "\t\t\t\t" + key18 + " 5" + pad, true},
-        {key18, "\t\t\t\t" + key18.substr(0, 17) + "X 5" + pad, false},
-        {key32, " " + key32 + " " + pad, true},
-        {key33, " " + key33 + " " + pad, false},  // too long to compare: found the usual way
-        {key18, "  " + key18, false},             // the text ends right after it
-        {"*A", "  ", false},                      // nothing but blanks
+        {"\n\t\t\t*MESH_TFACE", "\n\t\t\t*MESH_TFACE 0\t1" + pad, true},
+        {"\n\t\t\t*MESH_TFACE", "\n\t\t*MESH_TFACE 0\t1" + pad, false},  // another indent
+        {"\r\n\t*MESH_TFACE", "\n\t*MESH_TFACE 0\t1" + pad, false},      // another line end
+        {"\t*MESH_TFACE", "\t*MESH_TFACEX 0" + pad, false},                // longer token
+        {"\t*MESH_TFACE", "\t*MESH_TFAC 0" + pad, false},                  // shorter
+        {"\t*MESH_TFACE", "\t*MESH_TVERT 0" + pad, false},
+        {" " + key16, " " + key16 + "\r\n" + pad, true},
+        {"\t\t\t\t" + key18, "\t\t\t\t" + key18 + " 5" + pad, true},
+        {"\t\t\t\t" + key18, "\t\t\t\t" + key18.substr(0, 17) + "X 5" + pad, false},
+        {" " + key32.substr(1), " " + key32.substr(1) + " " + pad, true},
+        {" " + key32, " " + key32 + " " + pad, false},  // blanks and token too long to compare: found the usual way
+        {" " + key33, " " + key33 + " " + pad, false},
+        {"  " + key18, "  " + key18, false},  // the text ends right after it
+        {" *A", "  ", false},                 // nothing but blanks
+        {"  ", "  *A" + pad, false},          // nothing remembered from the end of the text
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.substr(0, 50));
-        // `last` must be an earlier token of the same text.
-        std::string text = c.last + " " + c.text;
-        AseScanner a(text.data(), text.data() + text.size()), b = a;
-        std::string_view last = a.Token();
-        b.Token();
-        bool same = false;
-        std::string_view again = a.TokenAgain(last, &same);
+        SCOPED_TRACE(c.first + "|" + c.text.substr(0, 50));
+        std::string text = c.first + c.text;
+        AseScanner first(text.data(), text.data() + c.first.size());
+        AseScanner::Repeat last;
+        bool same = true;
+        first.TokenRepeating(&last, &same);
+        EXPECT_FALSE(same);
+        const char* from = text.data() + first.Offset(text.data());
+        AseScanner a(from, text.data() + text.size()), b = a;
+        std::string_view again = a.TokenRepeating(&last, &same);
         std::string_view plain = b.Token();
         EXPECT_EQ(same, c.same);
         EXPECT_EQ(again, plain);
         EXPECT_EQ(again.data(), plain.data());
-        EXPECT_EQ(a.Offset(text.data()), b.Offset(text.data()));
+        EXPECT_EQ(a.Offset(from), b.Offset(from));
     }
 }
 

@@ -492,6 +492,36 @@ TEST_F(AseReaderTest, ReaderCases)
              for (uint32_t i = 0; i < 4; ++i)
                  ExpectVec(s.Object(0).vertices[i].position, 0, 0, 0, "untouched");
          }},
+        {"every kind of mesh record past its array is reported in file order and stored only where it fits",
+         Object("\t*MESH {\n\t\t*MESH_NUMVERTEX 2\n\t\t*MESH_NUMFACES 1\n\t\t*MESH_NUMTVERTEX 1\n"
+                "\t\t*MESH_NUMTVFACES 1\n\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 1: A: 1 B: 1 C: 1\n\t\t}\n"
+                "\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 1\t0.5 0.5 0\n\t\t}\n"
+                "\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE 1\t0 0 0\n\t\t}\n\t\t*MESH_NORMALS {\n"
+                "\t\t\t*MESH_FACENORMAL 1\t1 2 3\n\t\t\t\t*MESH_VERTEXNORMAL 0\t4 5 6\n"
+                "\t\t\t\t*MESH_VERTEXNORMAL 5\t7 8 9\n\t\t\t\t*MESH_VERTEXNORMAL 1\t1 2 3\n"
+                "\t\t\t*MESH_FACENORMAL 0\t0 0 1\n\t\t\t\t*MESH_VERTEXNORMAL 0\t0 1 0\n"
+                "\t\t\t\t*MESH_VERTEXNORMAL 9\t3 2 1\n\t\t\t\t*MESH_VERTEXNORMAL 1\t5 abc\n\t\t}\n\t}\n"),
+         [](Scene& s, const BoxRecorder& b, const std::string&) {
+             // A fetch past the end shows the truncation box, a store the
+             // refusal: face 1, texture vertex 1, texture face 1, face 1's
+             // normal (vertex normal 5 in it), vertex normal 9 of face 0.
+             const char* T = kTruncated;
+             const char* O = kOutOfRange;
+             std::vector<std::string> expected = {T, O, T, O, T, O, T, T, O, O, T, O};
+             std::vector<std::string> shown;
+             for (const RecordedBox& box : b.Boxes())
+                 shown.push_back(box.text);
+             EXPECT_EQ(shown, expected);
+             GeomObject& o = s.Object(0);
+             EXPECT_EQ(o.faces[0].vertexIndex[0], 0);
+             EXPECT_EQ(o.texVertices[0].u, 0.0f);
+             ExpectVec(o.faces[0].normal, 0, 1, 0, "face 0 normal");
+             ExpectVec(o.vertices[0].normal, 0, 0, -1, "vertex 0, last set by face 0");
+             ExpectVec(o.vertices[1].normal, 5, 3, -2, "vertex 1: x from face 0, the rest kept from face 1");
+             ExpectVec(o.faces[0].cornerNormal[0], 0, 0, -1, "corner of vertex 0");
+             ExpectVec(o.faces[0].cornerNormal[1], 3, 1, -2, "corner of the refused vertex 9");
+             ExpectVec(o.faces[0].cornerNormal[2], 5, 3, -2, "corner of vertex 1, its whole normal");
+         }},
         {"a negative element count cannot ask for more than the file could hold",
          Object("\t*MESH {\n\t\t*MESH_NUMVERTEX -1\n\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 2 1 2 3\n\t\t}\n\t}\n"),
          [](Scene& s, const BoxRecorder& b, const std::string& log) {

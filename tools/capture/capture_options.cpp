@@ -1,5 +1,6 @@
 #include "capture_options.h"
 
+#include "render/output_size.h"
 #include "support/tool_support.h"
 
 #include <cerrno>
@@ -9,7 +10,7 @@
 
 const char* const kCaptureUsage =
     "usage: tesmar-capture [-C DIR] [--fps N] [--from S] [--to S] [--frame T] [--out DIR]\n"
-    "                      [--video FILE] [--discard]\n"
+    "                      [--video FILE] [--scale F] [--discard]\n"
     "Runs the production in the working directory on a frame clock and writes\n"
     "every frame as DIR/NNNNNN.png (frame n is drawn at n / N seconds) and the\n"
     "music heard over those frames as DIR/music.wav.\n"
@@ -23,6 +24,8 @@ const char* const kCaptureUsage =
     "  --video FILE  make FILE (say out.mp4) with ffmpeg instead: H.264 at N frames\n"
     "              a second with the music as AAC; with --out the PNGs and the\n"
     "              WAV are written too\n"
+    "  --scale F   frames F times the window's size each way, F from 0.25 to 8\n"
+    "              (default 1); 2D keeps its place in the window\n"
     "  --discard   draw the same frames but read nothing back and write nothing\n"
     "              (drawing alone, to measure what a capture adds)\n";
 
@@ -44,6 +47,19 @@ static bool ParseSeconds(const char* name, const char* text, double* value, std:
         return false;
     }
     *value = v;
+    return true;
+}
+
+static bool ParseScale(const char* text, double* scale, std::string* error)
+{
+    errno = 0;
+    char* end = nullptr;
+    double v = strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || errno == ERANGE || !(v >= kMinOutputScale && v <= kMaxOutputScale)) {
+        *error = std::string("--scale: \"") + text + "\" is not a number from 0.25 to 8";
+        return false;
+    }
+    *scale = v;
     return true;
 }
 
@@ -92,7 +108,7 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             hasValue = true;
         }
         if (name != "--fps" && name != "--from" && name != "--to" && name != "--frame" && name != "--out" &&
-            name != "--video") {
+            name != "--video" && name != "--scale") {
             *error = "unknown option \"" + name + "\"";
             return false;
         }
@@ -119,6 +135,9 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             if (!ParseSeconds("--frame", v, &o.frameTime, error))
                 return false;
             o.hasFrame = true;
+        } else if (name == "--scale") {
+            if (!ParseScale(v, &o.scale, error))
+                return false;
         } else if (name == "--video") {
             if (value.empty()) {
                 *error = "--video: the file name is empty";

@@ -14,6 +14,7 @@ struct CaptureOptions {
     std::string outDir = "capture";
     bool hasOut = false;    // --out given: frames and music are written there
     std::string videoPath;  // --video: the video file; "" for none
+    double scale = 1.0;     // --scale: frames this many times the window's size
     bool discard = false;   // --discard: the frames drawn, nothing read back or written
     bool help = false;
     std::string directory;  // -C: the production's folder; "" for the working directory

@@ -3,6 +3,7 @@
 #include "png_encoder.h"
 
 #include "platform/exit.h"
+#include "render/output_size.h"
 
 #include <GL/glew.h>
 
@@ -100,7 +101,7 @@ bool FrameWriter::Queue(uint32_t width, uint32_t height, const std::string& path
     // workers repack them.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(OutputReadBuffer());
     if (!pixelBuffers) {
         Job job = Fresh(width, height, path);
         glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE, job.bgra.data());

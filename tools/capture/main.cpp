@@ -19,6 +19,7 @@
 #include "platform/message_box.h"
 #include "platform/private_x_server.h"
 #include "platform/stop_signals.h"
+#include "render/output_size.h"
 #include "core/dispatch.h"
 #include "timeline/event_script.h"
 
@@ -75,11 +76,12 @@ static void WriteFrame(Demo& d, void* user)
     FrameContext& ctx = *static_cast<FrameContext*>(user);
     if (!ctx.write || !d.display)
         return;
-    if (ctx.pngs && !ctx.writer->Queue(d.display->Width(), d.display->Height(), FramePath(ctx.outDir, FrameClockFrame()))) {
+    const OutputSize& frame = Output();
+    if (ctx.pngs && !ctx.writer->Queue(frame.width, frame.height, FramePath(ctx.outDir, FrameClockFrame()))) {
         ctx.failed = true;
         ctx.error = ctx.writer->Error();
     }
-    if (ctx.video && !ctx.failed && !ctx.video->AddBackBuffer(d.display->Width(), d.display->Height(), ctx.fps, &ctx.error))
+    if (ctx.video && !ctx.failed && !ctx.video->AddBackBuffer(frame.width, frame.height, ctx.fps, &ctx.error))
         ctx.failed = true;
 }
 
@@ -192,6 +194,7 @@ int main(int argc, char** argv)
         realClock.frequency = 0;
 
     FrameClockStart(options.fps);
+    SetOutputScale(options.scale);
     Demo::active = &demo;
     StartDemo(demo);
     realClock.start = realClock.source.queryCounter();  // the rate counts the frames only

@@ -2,6 +2,7 @@
 
 #include "platform/exit.h"
 #include "platform/stop_signals.h"
+#include "render/output_size.h"
 
 #include <GL/gl.h>
 
@@ -221,7 +222,7 @@ bool VideoWriter::AddBackBuffer(uint32_t w, uint32_t h, uint32_t fps, std::strin
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(OutputReadBuffer());
     glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_RGB, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     size_t left = size_t(w) * h * 3;
