@@ -32,6 +32,8 @@ run "$bin/bench/bench_frame" 7 10
 run "$bin/bench/bench_deform"
 run "$bin/bench/bench_ase_read" 5
 run "$bin/bench/bench_seek" 60 3
+# tesmar-author at 20 s of the sample: a saved file to the frame it shows.
+run "$bin/bench/bench_live_reload" "$bin/tesmar-author" 3
 
 # Whole processes on the sample production (66 s at 60 frames per second).
 # Every capture row runs over one fixed range of frames, named in the row;

@@ -17,6 +17,9 @@ bool IsKeyword(const char* word, const char* keyword);
 enum class LineOutcome;
 struct ConfigArgs;
 LineOutcome RunDisplayCommand(Demo& demo, const ConfigArgs& a);          // LOAD DISPLAY
+// While the configuration runs again in an open window, LOAD DISPLAY keeps
+// that window; `refusedLine` gets the line of one that asks for another.
+void KeepDisplayOpen(bool keep, int* refusedLine);
 LineOutcome RunLoadAseScene(Demo& demo, const ConfigArgs& a);            // LOAD ESCENA_ASE
 LineOutcome RunLoadBinScene(Demo& demo, const ConfigArgs& a);            // LOAD ESCENA_BIN
 LineOutcome RunSetSceneFog(Demo& demo, const ConfigArgs& a);             // SET ESCENA ... FOG

@@ -17,6 +17,7 @@ const char* const kRefusedArgTooLong = "argument longer than 99 characters, line
 const char* const kRefusedLineTooLong = "line longer than 149 characters, ignored";
 const char* const kRefusedScriptNameTooLong = "script file name longer than 255 characters, ignored";
 const char* const kStopsWithoutDisplay = "LOAD DISPLAY must come before this line";
+const char* const kRefusedDisplayChange = "restart to change the display";
 const char* const kRefusedSecondDisplay =
     "the display is already open and holds loaded resources; second LOAD DISPLAY ignored";
 

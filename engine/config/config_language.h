@@ -93,6 +93,7 @@ extern const char* const kRefusedTooManyArgs;       // more than CONFIG_MAX_ARGS
 extern const char* const kRefusedArgTooLong;        // an argument over CONFIG_ARG_MAX characters
 extern const char* const kRefusedLineTooLong;       // a line over CONFIG_LINE_MAX characters
 extern const char* const kRefusedScriptNameTooLong; // a LOAD SCRIPT file name over 255 characters
+extern const char* const kRefusedDisplayChange;     // another window size when the configuration runs again
 extern const char* const kRefusedSecondDisplay;     // LOAD DISPLAY once things are loaded into the window
 extern const char* const kStopsWithoutDisplay;      // a line that needs the window before LOAD DISPLAY (exit 3)
 

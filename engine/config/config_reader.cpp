@@ -83,6 +83,19 @@ void RunConfigScript(Demo& demo, const char* path)
     }
 }
 
+int RerunConfiguration(Demo& demo)
+{
+    demo.ReleaseLoaded();
+    demo.scriptPath[0] = '\0';  // as before a first LOAD SCRIPT
+    int refusedDisplay = 0;
+    KeepDisplayOpen(true, &refusedDisplay);
+    RunConfigScript(demo, "preconfig.txt");
+    KeepDisplayOpen(false, nullptr);
+    demo.FinishLoading();
+    demo.StartClocks(true);
+    return refusedDisplay;
+}
+
 void StartDemo(Demo& demo, bool musicHeld)
 {
     demo.LogBanner();

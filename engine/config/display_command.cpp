@@ -1,6 +1,7 @@
 // LOAD DISPLAY: opens the window and its GL context.
 #include "config/commands.h"
 #include "config/config_language.h"
+#include "core/config_messages.h"
 #include "core/demo.h"
 #include "layers/font.h"
 #include "platform/display.h"
@@ -10,6 +11,17 @@
 #include "render/gl_context.h"
 
 #include <cstdio>
+
+namespace {
+bool keepingDisplay = false;
+int* refusedChangeLine = nullptr;
+}  // namespace
+
+void KeepDisplayOpen(bool keep, int* refusedLine)
+{
+    keepingDisplay = keep;
+    refusedChangeLine = keep ? refusedLine : nullptr;
+}
 
 LineOutcome RunDisplayCommand(Demo& demo, const ConfigArgs& a)
 {
@@ -25,6 +37,19 @@ LineOutcome RunDisplayCommand(Demo& demo, const ConfigArgs& a)
     if (demo.display && (demo.scenes.count || demo.layers.count || demo.particleSystems.count || demo.pbuffers.count)) {
         ConfigError(kRefusedSecondDisplay, nullptr);
         return LineOutcome::Refused;
+    }
+    if (keepingDisplay && demo.display) {
+        // The window and its GL context (and the textures in it) stay; the
+        // state a fresh one starts in is set again.
+        const Display& open = *demo.display;
+        if (open.width != width || open.height != height || open.bitsPerPixel != bpp ||
+            bool(open.fullscreen) != fullscreen) {
+            ConfigError(kRefusedDisplayChange, nullptr);
+            if (refusedChangeLine)
+                *refusedChangeLine = ConfigLineNumber();
+        }
+        SetWindowInitialState(*demo.display);
+        return LineOutcome::Ran;
     }
     if (const char* refused = demo.RefusedPixels(a.integer[1], a.integer[2], true)) {
         ConfigError(refused, a.line->object);

@@ -20,3 +20,5 @@ void ConfigError(const char* what, const char* detail)
     fprintf(stderr, "%s:%d: %s%s%s\n", configPath, lineNumber, what, detail && *detail ? ": " : "",
             detail ? detail : "");
 }
+
+int ConfigLineNumber() { return lineNumber; }

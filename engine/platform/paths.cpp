@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <cstring>
+#include <set>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -30,7 +31,7 @@ static bool FindCaseInsensitive(const std::string& dir, const std::string& compo
     return ok;
 }
 
-std::string ResolvePath(const char* name)
+static std::string ResolveName(const char* name)
 {
     if (!name)
         return std::string();
@@ -77,6 +78,24 @@ std::string ResolvePath(const char* name)
         result += '/';
     return result;
 }
+
+namespace {
+bool recording = false;
+std::vector<std::string> resolvedPaths;  // in the order first resolved
+std::set<std::string> resolvedSet;
+}  // namespace
+
+void RecordResolvedPaths() { recording = true; }
+
+std::string ResolvePath(const char* name)
+{
+    std::string path = ResolveName(name);
+    if (recording && !path.empty() && resolvedSet.insert(path).second)
+        resolvedPaths.push_back(path);
+    return path;
+}
+
+const std::vector<std::string>& ResolvedPaths() { return resolvedPaths; }
 
 FILE* OpenDataFile(const char* name, const char* mode)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The one path resolver for every file the data or the system names.
 // Backslashes become separators, and each component that does not exist as
@@ -11,6 +12,13 @@
 // so that creating a new file in an existing folder works and error messages
 // show a sensible path.
 std::string ResolvePath(const char* name);
+
+// Every path ResolvePath has returned since RecordResolvedPaths, each once,
+// in the order first asked for: the files a production reads (and writes),
+// for a tool that watches them. A name that resolves to nothing is there as
+// written. Not recorded otherwise (a fuzzer resolves names without end).
+void RecordResolvedPaths();
+const std::vector<std::string>& ResolvedPaths();
 
 // fopen through the resolver.
 FILE* OpenDataFile(const char* name, const char* mode);

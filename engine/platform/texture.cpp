@@ -1,6 +1,7 @@
 // Image files into mipmapped GL textures, and the per-use texture record.
 #include "platform/texture.h"
 
+#include "platform/file_stamp.h"
 #include "platform/fixed_name.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <tuple>
 #include <vector>
 
@@ -113,20 +113,14 @@ void SetSphereMap(GLuint name)
 // One file as found on disk: a file written again is another image.
 struct ImageKey {
     std::string path;
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    int64_t modifiedNs;
-    bool operator<(const ImageKey& o) const
-    {
-        return std::tie(path, device, inode, size, modifiedNs) <
-               std::tie(o.path, o.device, o.inode, o.size, o.modifiedNs);
-    }
+    FileStamp stamp;
+    bool operator<(const ImageKey& o) const { return std::tie(path, stamp) < std::tie(o.path, o.stamp); }
 };
 
 struct LoadedImage {
     uint32_t glName = 0;  // 0: the file does not load, and is not tried again
     uint32_t uses = 0;
+    uint64_t pixels = 0;  // decoded
 };
 
 // Every file loaded since the display opened, and the pixels decoded since
@@ -136,11 +130,8 @@ uint64_t decodedPixels = 0;
 
 bool KeyOf(const std::string& path, ImageKey* key)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    *key = {path, st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-    return true;
+    key->path = path;
+    return StampFile(path, &key->stamp);
 }
 
 // Refuses, with a line naming the file, an image the bounds cannot hold.
@@ -178,9 +169,10 @@ bool HeaderFitsTheBounds(FREE_IMAGE_FORMAT format, const std::string& path, cons
     return fits;
 }
 
-// Decodes the file into a new GL texture; 0 when it cannot. `pixels` gets
-// what the decoded image held.
-GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixels)
+// Decodes the file into a new GL texture, or into the texture `into`; 0
+// when it cannot (`into` then holds what it held). `pixels` gets what the
+// decoded image held.
+GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixels, GLuint into = 0)
 {
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
     if (format == FIF_UNKNOWN || !HeaderFitsTheBounds(format, path, fileName))
@@ -202,8 +194,9 @@ GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixe
     image = ScaleToPowerOfTwo(image);
 
     const std::vector<BYTE> rows = PackedRows(image);
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    GLuint name = into;
+    if (name == 0)
+        glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     // Rows come bottom first (t = 0 is the image's bottom), unpadded: the
     // unpack state is pinned to match and then restored.
@@ -221,7 +214,8 @@ GLuint MakeTexture(const std::string& path, const char* fileName, uint64_t* pixe
     if (failed) {
         // A texture without an image would be reported as loaded: give the name back.
         glBindTexture(GL_TEXTURE_2D, 0);
-        glDeleteTextures(1, &name);
+        if (name != into)
+            glDeleteTextures(1, &name);
         return 0;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -254,6 +248,42 @@ void ReleaseTextureName(uint32_t glName)
     glDeleteTextures(1, &glName);
 }
 
+namespace {
+std::map<ImageKey, LoadedImage>::iterator ShownImage(const std::string& path)
+{
+    auto found = loadedImages.begin();
+    while (found != loadedImages.end() && !(found->first.path == path && found->second.glName != 0))
+        ++found;
+    return found;
+}
+}  // namespace
+
+bool TextureFileShown(const std::string& path) { return ShownImage(path) != loadedImages.end(); }
+
+TextureReload ReloadTextureFile(const std::string& path)
+{
+    auto found = ShownImage(path);
+    if (found == loadedImages.end())
+        return TextureReload::NotShown;
+    ImageKey key;
+    if (!KeyOf(path, &key))
+        return TextureReload::Failed;
+    // The old pixels go with the new ones: saving an image again and again
+    // never reaches the bound on all images.
+    LoadedImage image = found->second;
+    decodedPixels -= image.pixels;
+    uint64_t pixels = 0;
+    if (MakeTexture(path, path.c_str(), &pixels, image.glName) == 0) {
+        decodedPixels += image.pixels;
+        return TextureReload::Failed;
+    }
+    decodedPixels += pixels;
+    image.pixels = pixels;
+    loadedImages.erase(found);
+    loadedImages[key] = image;
+    return TextureReload::Reloaded;
+}
+
 uint32_t TextureLoader::LoadTexture(const char* fileName, uint8_t sphereMap)
 {
     if (!fileName) {
@@ -284,6 +314,7 @@ uint32_t TextureLoader::LoadTexture(const char* fileName, uint8_t sphereMap)
             LoadedImage& image = loadedImages[key];
             image.glName = name;
             image.uses = name != 0 ? 1 : 0;
+            image.pixels = pixels;
         }
     }
     if (name == 0) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // One use of an image: the file it shows, the GL texture made of it and
 // whether loading was already attempted.
@@ -46,6 +47,13 @@ public:
 // Gives back one use of a texture LoadTexture returned; the GL texture is
 // deleted with its last use. Names the loader did not make are deleted.
 void ReleaseTextureName(uint32_t glName);
+// An image file written again, decoded into the texture every use of it
+// already shows (NotShown: no texture shows it; Failed: it does not decode,
+// or is over the bounds, and the texture keeps the picture it had).
+enum class TextureReload { Reloaded, NotShown, Failed };
+TextureReload ReloadTextureFile(const std::string& path);
+// Whether a texture shows the file (as the path resolver found it).
+bool TextureFileShown(const std::string& path);
 // The display's GL context is new: no texture made before is in it.
 void ForgetLoadedTextures();
 // Pixels of the images decoded since the display opened.

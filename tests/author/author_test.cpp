@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -44,12 +45,13 @@ int MaxDifference(const Picture& a, const Picture& b)
 }
 
 // Pixels that differ in any channel inside the rectangle (origin top left).
-int DifferingPixels(const Picture& a, const Picture& b, int x0, int y0, int w, int h)
+int DifferingPixels(const Picture& a, const Picture& b, int x0, int y0, int w, int h, int width = kWidth,
+                    int height = kHeight)
 {
     int count = 0;
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) {
-            size_t at = (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 3;
+            size_t at = (size_t(height - 1 - y) * width + size_t(x)) * 3;
             if (a[at] != b[at] || a[at + 1] != b[at + 1] || a[at + 2] != b[at + 2])
                 ++count;
         }
@@ -101,7 +103,7 @@ struct SampleCopy {
 // The frame tesmar-capture writes for T seconds of the production in `dir`
 // (run before any window of the tool is open: the capture's window shares
 // the display).
-Picture CaptureFrame(const std::string& dir, const std::string& seconds)
+Picture CaptureFrame(const std::string& dir, const std::string& seconds, int width = kWidth)
 {
     const std::string out = dir + "/.capture-" + seconds;
     std::string err;
@@ -111,7 +113,7 @@ Picture CaptureFrame(const std::string& dir, const std::string& seconds)
     char name[32];
     snprintf(name, sizeof name, "/%06ld.png", std::lround(std::stod(seconds) * 60));
     PngFrame frame = ReadPngFile(out + name);
-    EXPECT_EQ(frame.width, kWidth) << out + name;
+    EXPECT_EQ(frame.width, width) << out + name;
     return frame.rgb;
 }
 
@@ -284,10 +286,10 @@ TEST(Author, StartAndSeekWithTheBlurOnMatchTheCapture)
     EXPECT_EQ(again.Stop(), 0);
 }
 
-// Saving the script while paused shows the edit; a broken line keeps the
-// script in force and is reported by file and line, on stderr and in the
-// time display.
-TEST(Author, ASavedScriptShowsAtOnceAndABrokenOneIsRefused)
+// Saving the script while paused shows the edit; a line with a warning is
+// reported by file and line, on stderr and in the time display, and the
+// script is taken all the same.
+TEST(Author, ASavedScriptShowsAtOnceAndOneWithAWarningIsTaken)
 {
     SampleCopy sample;
     const std::string original = sample.script;
@@ -311,12 +313,11 @@ TEST(Author, ASavedScriptShowsAtOnceAndABrokenOneIsRefused)
     run.Key("h");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Picture withDisplay = run.Settled();
-    // Line 3 names an effect that does not exist; the scene shown again at
-    // 6.1 s would change the picture if the script were taken.
-    std::string broken = edited;
+    // Line 3 names an effect that does not exist (a warning: the player
+    // ignores the line); without the FX_HIDE the scene shows again.
+    std::string broken = original;
     size_t third = broken.find('\n', broken.find('\n') + 1) + 1;
     broken.insert(third, "4.0 SCENE plaza FX_NOPE\n");
-    broken += "6.1 SCENE plaza FX_SHOW\n";
     sample.dir.Write("data/script.new", broken);
     fs::rename(sample.dir.File("data/script.new"), sample.Script());  // as editors save
     EXPECT_TRUE(WaitUntil([&] { return run.Err().find("data/script.txt:3: ") != std::string::npos; }, 20000))
@@ -326,7 +327,7 @@ TEST(Author, ASavedScriptShowsAtOnceAndABrokenOneIsRefused)
     // The display grows a line: the pixels under its first three lines change.
     EXPECT_GT(DifferingPixels(withDisplay, withError, 0, 60, 400, 20), 20);
     run.Key("h");
-    EXPECT_EQ(MaxDifference(run.WaitFor(hidden, 0), hidden), 0) << "the previous script stays in force";
+    EXPECT_EQ(MaxDifference(run.WaitFor(shown, 0), shown), 0) << "the script with a warning is taken";
     EXPECT_EQ(run.Stop(), 0);
 }
 
@@ -415,6 +416,305 @@ TEST(Author, PauseHoldsThePictureAndTheMusic)
     // most two of its buffers of 1024 frames.
     EXPECT_LE(runs[1].first, runs[0].last + 1);
     EXPECT_GE(runs[1].first, runs[0].last + 1 - 2048) << "paused for 1.8 s, the music went on from where it was";
+}
+
+// A small production that reads a file of every kind: an ASE scene (its
+// images), a BIN scene, a particle system, a layer, the music and the
+// script, all taken from the sample. Both scenes show; the ASE one is drawn
+// over the BIN one.
+struct LiveProduction {
+    TempDir dir{"author-live"};
+    LiveProduction()
+    {
+        const std::string sample = SourcePath("sample/data/");
+        fs::create_directories(dir.File("data"));
+        fs::copy(sample + "texturas", dir.File("data/texturas"), fs::copy_options::recursive);
+        for (const char* f : {"escenas/plaza.ase", "escenas/tunel.ase", "escenas/tunel.bin", "particulas/halo.bin",
+                              "capas/banda.jpg", "capas/titulo.jpg", "musica/tema.ogg"}) {
+            fs::create_directories(fs::path(dir.File(std::string("data/") + f)).parent_path());
+            fs::copy_file(sample + f, dir.File(std::string("data/") + f));
+        }
+        dir.Write("preconfig.txt", kConfiguration);
+        dir.Write("data/script.txt", kScript);
+    }
+    static constexpr const char* kConfiguration = "LOAD DISPLAY 320 240 32 NO\n"
+                                                  "LOAD SOUND data\\musica\\tema.ogg\n"
+                                                  "LOAD ESCENA_BIN data\\escenas\\tunel.bin tunel\n"
+                                                  "LOAD ESCENA_ASE data\\escenas\\plaza.ase plaza\n"
+                                                  "SET ESCENA plaza CLEAR NO\n"
+                                                  "LOAD PARTICULAS data\\particulas\\halo.bin halo\n"
+                                                  "SET PARTICULAS halo ESCENA plaza\n"
+                                                  "LOAD LAYER2D data\\capas\\banda.jpg BOARD banda\n"
+                                                  "LOAD SCRIPT data\\script.txt\n";
+    static constexpr const char* kScript = "0.0 SCENE tunel FX_SHOW\n"
+                                           "0.0 SCENE plaza FX_SHOW\n"
+                                           "0.0 PARTICLE halo FX_SHOW\n"
+                                           "0.0 LAYER banda FX_SHOW\n";
+    std::string Run(const std::string& command) const
+    {
+        std::string err;
+        EXPECT_EQ(RunCommand(command, dir.Path(), &err), 0) << command << ": " << err;
+        return err;
+    }
+};
+
+// A file of the production saved as an editor or a tool saves it.
+// InTwoWrites: written in place in two writes 20 ms apart, each closing the
+// file, as some editors save a large file.
+enum class SaveBy { InPlace, InTwoWrites, RenameOver, CopyOver, Tool };
+
+struct LiveEdit {
+    const char* kind;
+    const char* file;  // under the production's folder
+    SaveBy by;
+    // The file's new bytes (for a tool: the command that writes it).
+    std::function<std::string(const std::string& old)> edit;
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+void Save(const LiveProduction& p, const LiveEdit& e, const std::string& bytes)
+{
+    const std::string path = p.dir.File(e.file);
+    switch (e.by) {
+    case SaveBy::InPlace:
+        p.dir.Write(e.file, bytes);
+        break;
+    case SaveBy::InTwoWrites: {
+        p.dir.Write(e.file, bytes.substr(0, bytes.size() / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ofstream(path, std::ios::binary | std::ios::app) << bytes.substr(bytes.size() / 2);
+        break;
+    }
+    case SaveBy::RenameOver:
+        p.dir.Write(std::string(e.file) + ".new", bytes);
+        fs::rename(path + ".new", path);
+        break;
+    case SaveBy::CopyOver:
+        p.dir.Write(".copy", bytes);
+        fs::copy_file(p.dir.File(".copy"), path, fs::copy_options::overwrite_existing);
+        break;
+    case SaveBy::Tool:
+        p.Run(bytes);
+        break;
+    }
+}
+
+// The frame the last "frame N" line on stderr names, and how many there are.
+struct FrameLines {
+    int count = 0;
+    long last = -1;
+};
+FrameLines FramesNamed(const std::string& err)
+{
+    FrameLines lines;
+    const std::string mark = "tesmar-author: frame ";
+    for (size_t at = err.find(mark); at != std::string::npos; at = err.find(mark, at + 1)) {
+        ++lines.count;
+        lines.last = atol(err.c_str() + at + mark.size());
+    }
+    return lines;
+}
+
+// Every kind of file saved while the tool runs, paused and then playing:
+// the window shows the capture of the production as edited, at the frame
+// the tool names on stderr. Each edit is saved paused at 1 s and undone
+// while playing; the tool is then paused and sent back to 1 s.
+TEST(Author, EveryFileSavedShowsAsACaptureOfTheEditedProduction)
+{
+    LiveProduction p;
+    const std::string convert = "'" + ToolPath("tesmar-convert") + "' ";
+    const std::string particles = "'" + ToolPath("tesmar-particles") + "' ";
+    const LiveEdit edits[] = {
+        // A warning is taken, and the edit with it.
+        {"script", "data/script.txt", SaveBy::RenameOver,
+         [](const std::string& old) { return old + "1.0 DEMO demo FX_SATURATE 1\n0.5 SCENE tunel FX_HIDE\n"; }},
+        {"preconfig", "preconfig.txt", SaveBy::RenameOver,
+         [](const std::string& old) { return old + "SET LAYER2D banda MOVE 0 20\n"; }},
+        {"ASE scene", "data/escenas/plaza.ase", SaveBy::InTwoWrites,
+         [](const std::string& old) { return Replaced(old, "BITMAP \"DATA\\texturas\\cuadros", "BITMAP \"DATA\\texturas\\rosa"); }},
+        {"BIN scene", "data/escenas/tunel.bin", SaveBy::Tool,
+         [&](const std::string&) {
+             p.dir.Write("tunel2.ase", Replaced(ReadFileBytes(p.dir.File("data/escenas/tunel.ase")),
+                                                "BITMAP \"DATA\\texturas\\paneles", "BITMAP \"DATA\\texturas\\rejilla"));
+             return convert + "tunel2.ase data/escenas/tunel.bin";
+         }},
+        {"image", "data/texturas/cuadros.jpg", SaveBy::CopyOver,
+         [&](const std::string&) { return ReadFileBytes(p.dir.File("data/texturas/marmol.jpg")); }},
+        {"layer image", "data/capas/banda.jpg", SaveBy::CopyOver,
+         [&](const std::string&) { return ReadFileBytes(p.dir.File("data/capas/titulo.jpg")); }},
+        {"particle file", "data/particulas/halo.bin", SaveBy::Tool,
+         [&](const std::string&) {
+             return particles + "'" + SourcePath("sample/src/particulas/helice.txt") + "' data/particulas/halo.bin";
+         }},
+        // Nothing of the music shows in the picture: it is reopened, and
+        // the picture stays the one the production makes.
+        {"music", "data/musica/tema.ogg", SaveBy::InPlace,
+         [&](const std::string&) {
+             std::vector<int16_t> pcm(44100 * 3 * 2, 1000);
+             EXPECT_TRUE(WritePcm16(p.dir.File(".tone.wav"), 44100, 2, pcm));
+             return ReadFileBytes(p.dir.File(".tone.wav"));
+         }},
+    };
+    // Every capture first: the tool's window must not share the display
+    // with the capture's.
+    const Picture original = CaptureFrame(p.dir.Path(), "1", 320);
+    std::vector<std::string> before, after;
+    std::vector<Picture> expected;
+    for (const LiveEdit& e : edits) {
+        before.push_back(ReadFileBytes(p.dir.File(e.file)));
+        Save(p, e, e.edit(before.back()));
+        after.push_back(ReadFileBytes(p.dir.File(e.file)));
+        expected.push_back(CaptureFrame(p.dir.Path(), "1", 320));
+        if (e.by != SaveBy::Tool)
+            EXPECT_NE(before.back(), after.back()) << e.kind;
+        if (std::string(e.kind) != "music")
+            EXPECT_GT(MaxDifference(expected.back(), original), 0) << e.kind << ": the edit shows";
+        p.dir.Write(e.file, before.back());
+    }
+
+    AuthorRun run(p.dir.Path(), {"--start", "1", "--paused"}, {}, 320, 240);
+    ASSERT_TRUE(run.Open()) << run.Err();
+    ASSERT_EQ(MaxDifference(run.WaitFor(original, 0), original), 0);
+    auto waitForLines = [&](int count) {
+        EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count >= count; }, 30000)) << run.Err();
+        return FramesNamed(run.Err());
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        const LiveEdit& e = edits[i];
+        int lines = FramesNamed(run.Err()).count;
+        const auto saved = std::chrono::steady_clock::now();
+        Save(p, e, e.edit(before[i]));
+        EXPECT_EQ(ReadFileBytes(p.dir.File(e.file)), after[i]) << e.kind << ": the edit captured";
+        EXPECT_EQ(waitForLines(lines + 1).last, 60) << e.kind << ": paused, it stays at 1 s";
+        EXPECT_EQ(MaxDifference(run.WaitFor(expected[i], 0, 5000), expected[i]), 0) << e.kind << " saved while paused";
+        RecordProperty(std::string(e.kind) + "_shown_ms",
+                       int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                 saved)
+                               .count()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(FramesNamed(run.Err()).count, lines + 1) << e.kind << ": one save, one reload";
+
+        run.Key("space");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lines = FramesNamed(run.Err()).count;
+        Save(p, {e.kind, e.file, e.by == SaveBy::Tool ? SaveBy::InPlace : e.by, nullptr}, before[i]);  // undone
+        waitForLines(lines + 1);
+        run.Key("space");
+        run.Key("Home");
+        run.Key("Right");
+        EXPECT_EQ(waitForLines(lines + 3).last, 60) << e.kind;
+        EXPECT_EQ(MaxDifference(run.WaitFor(original, 0, 5000), original), 0) << e.kind << " undone while playing";
+    }
+    const std::string err = run.Err();
+    EXPECT_NE(err.find("data/script.txt:5: FX_SATURATE"), std::string::npos) << "the warning is named:\n" << err;
+    EXPECT_EQ(run.Stop(), 0);
+}
+
+// An edit of the script later than the frame shown leaves that frame as it
+// is (the tool names it again) and shows once the production gets there.
+TEST(Author, AScriptEditAheadOfTheFrameShownShowsWhenReached)
+{
+    LiveProduction p;
+    const Picture original = CaptureFrame(p.dir.Path(), "1", 320);
+    const std::string edited = std::string(LiveProduction::kScript) + "1.5 SCENE tunel FX_HIDE\n";
+    p.dir.Write("data/script.txt", edited);
+    const Picture hiddenAt2 = CaptureFrame(p.dir.Path(), "2", 320);
+    p.dir.Write("data/script.txt", LiveProduction::kScript);
+    ASSERT_GT(MaxDifference(CaptureFrame(p.dir.Path(), "2", 320), hiddenAt2), 0);
+
+    AuthorRun run(p.dir.Path(), {"--start", "1", "--paused"}, {}, 320, 240);
+    ASSERT_TRUE(run.Open()) << run.Err();
+    ASSERT_EQ(MaxDifference(run.WaitFor(original, 0), original), 0);
+    const int lines = FramesNamed(run.Err()).count;
+    p.dir.Write("data/script.txt", edited);
+    EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count > lines; }, 20000)) << run.Err();
+    EXPECT_EQ(FramesNamed(run.Err()).last, 60);
+    EXPECT_EQ(MaxDifference(run.Read(), original), 0);
+    // The top right corner shows the tunnel until it hides, then the black
+    // the frame is cleared to.
+    auto cornerDark = [](const Picture& picture) {
+        int dark = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 290; x < 320; ++x) {
+                const unsigned char* rgb = &picture[(size_t(239 - y) * 320 + size_t(x)) * 3];
+                dark += std::max({rgb[0], rgb[1], rgb[2]}) <= 8;
+            }
+        return dark;
+    };
+    ASSERT_LT(cornerDark(original), 15 * 30);
+    ASSERT_EQ(cornerDark(hiddenAt2), 15 * 30);
+    run.Key("space");  // plays past 1.5 s: the new event fires
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    run.Key("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(cornerDark(run.Settled()), 15 * 30) << "played into the edit";
+    run.Key("Home");
+    run.Key("Right");
+    run.Key("Right");
+    EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count >= lines + 3; }, 20000)) << run.Err();
+    EXPECT_EQ(FramesNamed(run.Err()).last, 120);
+    EXPECT_EQ(MaxDifference(run.WaitFor(hiddenAt2, 0), hiddenAt2), 0);
+    EXPECT_EQ(run.Stop(), 0);
+}
+
+// A file with an error is refused: the production stays as it was, and the
+// finding goes to stderr and into the display. A new window size is named
+// and the rest of the configuration taken.
+TEST(Author, AFileWithAnErrorIsRefusedAndTheOldStateKept)
+{
+    LiveProduction p;
+    const std::string moved = std::string(LiveProduction::kConfiguration) + "SET LAYER2D banda MOVE 0 20\n";
+    p.dir.Write("preconfig.txt", moved);
+    const Picture withMove = CaptureFrame(p.dir.Path(), "1", 320);
+    p.dir.Write("preconfig.txt", LiveProduction::kConfiguration);
+    const Picture original = CaptureFrame(p.dir.Path(), "1", 320);
+    ASSERT_GT(MaxDifference(withMove, original), 0);
+
+    AuthorRun run(p.dir.Path(), {"--start", "1", "--paused"}, {}, 320, 240);
+    ASSERT_TRUE(run.Open()) << run.Err();
+    ASSERT_EQ(MaxDifference(run.WaitFor(original, 0), original), 0);
+    run.Key("h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Picture withDisplay = run.Settled();
+
+    // Line 4 names a scene that is not there (the player stops at it); the
+    // layer's move would show if the file were taken.
+    const int lines = FramesNamed(run.Err()).count;
+    p.dir.Write("preconfig.txt", Replaced(moved, "plaza.ase", "plazas.ase"));
+    EXPECT_TRUE(WaitUntil([&] { return run.Err().find("preconfig.txt:4: ") != std::string::npos; }, 20000))
+        << run.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Picture withError = run.Settled();
+    EXPECT_GT(DifferingPixels(withDisplay, withError, 0, 60, 300, 20, 320, 240), 20) << "the display names it";
+    EXPECT_EQ(FramesNamed(run.Err()).count, lines) << "nothing reloaded";
+    run.Key("h");
+    EXPECT_EQ(MaxDifference(run.WaitFor(original, 0), original), 0) << "the previous state stays in force";
+
+    // An image that no longer decodes: its texture keeps the picture.
+    const std::string image = ReadFileBytes(p.dir.File("data/texturas/cuadros.jpg"));
+    p.dir.Write("data/texturas/cuadros.jpg", "not an image\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return run.Err().find("data/texturas/cuadros.jpg:0: cannot be read as an image") != std::string::npos; },
+        20000))
+        << run.Err();
+    EXPECT_EQ(FramesNamed(run.Err()).count, lines) << "nothing reloaded";
+    EXPECT_EQ(MaxDifference(run.Settled(), original), 0) << "the image as it was";
+    p.dir.Write("data/texturas/cuadros.jpg", image);
+    EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count > lines; }, 20000)) << run.Err();
+    const int reloads = FramesNamed(run.Err()).count;
+
+    // Another window size: named, the window kept, the rest taken.
+    p.dir.Write("preconfig.txt", Replaced(moved, "320 240", "640 480"));
+    EXPECT_TRUE(WaitUntil([&] { return FramesNamed(run.Err()).count > reloads; }, 20000)) << run.Err();
+    EXPECT_NE(run.Err().find("preconfig.txt:1: restart to change the display"), std::string::npos) << run.Err();
+    EXPECT_EQ(MaxDifference(run.WaitFor(withMove, 0), withMove), 0) << "the move is taken";
+    EXPECT_EQ(run.Stop(), 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 const char* const kAuthorUsage =
     "usage: tesmar-author [-C DIR] [--start T] [--paused]\n"
     "  plays the production in the working directory with its sound, for authoring;\n"
-    "  a saved event script is reloaded and shown from the same moment\n"
+    "  every file it reads is reloaded when saved and shown from the same moment\n"
     "  -C DIR     change to DIR first\n"
     "  --start T  begin at T seconds (0 to 86400)\n"
     "  --paused   begin paused, showing that frame\n"

@@ -1,13 +1,14 @@
 // tesmar-author: plays the production in the working directory as the player
 // does, with its sound, and lets its author jump about in it (pause, seek,
-// back to 0), reloads the event script when it is saved, and shows a time
+// back to 0), reloads every file it reads when one is saved, and shows a time
 // display. Every jump replays the production from its configured state on
 // the capture tool's frame clock, so the picture after it is the one the
 // capture tool makes of that frame.
 #include "author_clock.h"
 #include "author_options.h"
 #include "held_picture.h"
-#include "script_errors.h"
+#include "live_files.h"
+#include "reload.h"
 #include "time_display.h"
 
 #include "audio/music.h"
@@ -20,7 +21,6 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/exit.h"
-#include "platform/file_watch.h"
 #include "platform/frame_clock.h"
 #include "platform/paths.h"
 #include "platform/stop_signals.h"
@@ -38,6 +38,8 @@ namespace {
 
 // The capture tool's default rate: a jump lands on its frames.
 const uint32_t kFramesPerSecond = 60;
+// How long the display shows the first finding in a file that was taken.
+const int kNoticeSeconds = 5;
 
 Demo demo;
 
@@ -54,21 +56,24 @@ private:
     DemoState configured;
     ReplayCache cache;
     HeldPicture held;
-    FileWatch watch;
-    std::string scriptFile;  // the event script as found on disk
+    LiveFiles files;
     bool paused = false;
     bool stopped = false;         // FX_STOP for DEMO fired at the frame shown
     bool framePending = false;    // the frame shown is drawn; its dispatch has not run
     bool showDisplay = false;
-    std::string error;
+    std::string error;  // the last refused file's finding, until a reload is taken
+    std::string notice;  // the first finding of the last file taken, shown for a while
+    std::chrono::steady_clock::time_point noticeUntil;
     // Frames per second over the last second of real time.
     std::chrono::steady_clock::time_point fpsSince = std::chrono::steady_clock::now();
     uint32_t framesSince = 0;
     double framesPerSecond = 0.0;
 
     void Seek(double seconds);
+    // The one stderr line after each jump or reload, naming the frame shown.
+    void SayFrame(uint64_t frame);
     void SetPaused(bool on);
-    void Reload();
+    void Reload(const std::vector<std::string>& saved);
     bool HandleKeys();
     void CountFrame();
     uint32_t Width() const { return demo.display->Width(); }
@@ -80,11 +85,7 @@ void Author::Start(double seconds, bool startPaused)
     paused = startPaused;
     SaveDemoState(demo, &configured);
     Font::UseBuiltInGlyphs(*demo.display);
-    if (demo.eventScript && demo.scriptPath[0]) {
-        scriptFile = ResolvePath(demo.scriptPath);
-        if (!watch.Start(scriptFile))
-            ToolError("cannot watch " + scriptFile + " for changes; R reloads it");
-    }
+    files.WatchResolved();
     Seek(seconds);
 }
 
@@ -105,6 +106,14 @@ void Author::Seek(double seconds)
     AuthorClockInstall(counter, paused);
     if (demo.music && !paused)
         demo.music->Resume();
+    SayFrame(result.frame);
+}
+
+void Author::SayFrame(uint64_t frame)
+{
+    fprintf(stderr, "tesmar-author: frame %llu (%s)\n", (unsigned long long)frame,
+            ClockText(double(frame) / kFramesPerSecond).c_str());
+    fflush(stderr);
 }
 
 void Author::SetPaused(bool on)
@@ -121,31 +130,38 @@ void Author::SetPaused(bool on)
     }
 }
 
-void Author::Reload()
+void Author::Reload(const std::vector<std::string>& saved)
 {
-    if (scriptFile.empty())
-        return;
-    std::vector<std::string> errors = EventScriptErrors(demo);
-    if (!errors.empty()) {
-        for (const std::string& e : errors)
+    ReloadResult result = ReloadSavedFiles(demo, &configured, saved, kFramesPerSecond);
+    files.WatchResolved();  // what the files taken name now
+    if (!result.refused.empty()) {
+        for (const std::string& e : result.refused)
             fprintf(stderr, "%s\n", e.c_str());
-        ToolError("the script is not reloaded; the previous one stays in force");
+        ToolError("not reloaded; the previous state stays in force");
         fflush(stderr);
-        error = errors.front();
-        if (errors.size() > 1)
-            error += " (and " + std::to_string(errors.size() - 1) + " more)";
+        error = result.refused.front();
+        if (result.refused.size() > 1)
+            error += " (and " + std::to_string(result.refused.size() - 1) + " more)";
+    }
+    if (!result.taken)
+        return;
+    if (result.refused.empty())
+        error.clear();
+    notice = result.finding;
+    noticeUntil = std::chrono::steady_clock::now() + std::chrono::seconds(kNoticeSeconds);
+    if (!notice.empty()) {
+        fprintf(stderr, "%s\n", notice.c_str());
+        fflush(stderr);
+    }
+    cache.ForgetFrom(result.unchangedUntil, kFramesPerSecond);
+    // The frame shown and the next dispatch (a frame on when playing) fire
+    // nothing that changed: the picture stays the capture's.
+    const double now = AuthorClockSeconds();
+    if (now + 2.0 / kFramesPerSecond < result.unchangedUntil) {
+        SayFrame(uint64_t(std::llround(now * kFramesPerSecond)));
         return;
     }
-    error.clear();
-    // What earlier jumps learnt stays good up to the first event that changed.
-    EventScript* fresh = new EventScript();
-    fresh->Load(demo.scriptPath);
-    fresh->Sort();
-    cache.ForgetFrom(ScriptsAgreeUntil(demo.eventScript, fresh), kFramesPerSecond);
-    demo.ReplaceScript(fresh);
-    demo.eventScript->Next(&demo.currentEvent);
-    SaveTimelineState(demo, &configured.timeline);
-    Seek(AuthorClockSeconds());
+    Seek(now);
 }
 
 // The keys pressed since the last pass. False on Escape or a closed window.
@@ -180,7 +196,8 @@ bool Author::HandleKeys()
             Seek(0.0);
             break;
         case DisplayKey::R:
-            Reload();
+            if (demo.eventScript && demo.scriptPath[0])
+                Reload({ResolvePath(demo.scriptPath)});
             break;
         case DisplayKey::H:
             showDisplay = !showDisplay;
@@ -230,7 +247,7 @@ bool Author::RunOnce()
         text.framesPerSecond = framesPerSecond;
         text.paused = paused;
         text.stopped = stopped;
-        text.error = error;
+        text.error = !error.empty() || std::chrono::steady_clock::now() >= noticeUntil ? error : notice;
         DescribeEvents(demo, &text);
         DrawTimeDisplay(*demo.display, text);
     }
@@ -238,8 +255,9 @@ bool Author::RunOnce()
     CountFrame();
     if (!HandleKeys())
         return false;
-    if (watch.Changed())
-        Reload();
+    const std::vector<std::string> saved = files.TakeSaved();
+    if (!saved.empty())
+        Reload(saved);
     if (paused)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));  // nothing moves: no need to spin
     return true;
@@ -266,6 +284,7 @@ int main(int argc, char** argv)
     // Start-up runs on the frame clock at frame 0, as the capture tool's
     // does: the configured state's timers then read the same counters.
     FrameClockStart(kFramesPerSecond);
+    RecordResolvedPaths();  // the files to watch
     Demo::active = &demo;
     StartDemo(demo, true);  // the first jump puts the music in place and starts it
     if (!demo.display) {

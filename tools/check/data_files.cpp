@@ -4,6 +4,7 @@
 
 #include "audio/music_convert.h"
 #include "audio/music_decoder.h"
+#include "platform/file_stamp.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
 #include "particles/particle_system.h"
@@ -215,12 +216,36 @@ void CheckParticleFile(ProductionCheck& check, const std::string& file, int line
     system.Release();
 }
 
+namespace {
+
+// A music file that played through, as found on disk: a process that checks
+// a production again and again (tesmar-author, on every save) decodes an
+// unchanged file once.
+struct PlayedMusic {
+    std::string path;
+    FileStamp stamp;
+    double seconds = 0.0;
+    int rate = 0, channels = 0;
+};
+PlayedMusic lastPlayed;
+
+}  // namespace
+
 void CheckMusic(ProductionCheck& check, const std::string& file, int line, const std::string& name)
 {
     check.musicSeconds = -1.0;
     std::string path;
     if (!ResolveDataFile(check, file, line, name, "music", &path))
         return;
+    PlayedMusic onDisk;
+    onDisk.path = path;
+    const bool known = StampFile(path, &onDisk.stamp);
+    if (known && onDisk.path == lastPlayed.path && onDisk.stamp == lastPlayed.stamp) {
+        check.musicSeconds = lastPlayed.seconds;
+        check.musicRate = lastPlayed.rate;
+        check.musicChannels = lastPlayed.channels;
+        return;
+    }
     MusicDecoder decoder;
     std::string why;
     if (!decoder.Open(name.c_str())) {
@@ -246,4 +271,10 @@ void CheckMusic(ProductionCheck& check, const std::string& file, int line, const
     check.musicSeconds = double(fileFrames) / double(decoder.SampleRate());
     check.musicRate = decoder.SampleRate();
     check.musicChannels = decoder.Channels();
+    if (known) {
+        lastPlayed = onDisk;
+        lastPlayed.seconds = check.musicSeconds;
+        lastPlayed.rate = check.musicRate;
+        lastPlayed.channels = check.musicChannels;
+    }
 }

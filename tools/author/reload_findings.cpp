@@ -1,4 +1,4 @@
-#include "script_errors.h"
+#include "reload_findings.h"
 
 #include "check/check.h"
 
@@ -55,18 +55,26 @@ void DescribeLoaded(const Demo& demo, ProductionCheck* check)
 
 }  // namespace
 
-std::vector<std::string> EventScriptErrors(const Demo& demo)
+std::vector<Finding> EventScriptFindings(const Demo& demo)
 {
-    std::vector<std::string> errors;
-    // The checker passes over a script it cannot open; a reload must not.
+    ProductionCheck check;
+    // The checker passes over a script it cannot open; a reload must not
+    // take it.
     if (FILE* f = OpenTextFile(demo.scriptPath))
         fclose(f);
     else
-        errors.push_back(ResolvePath(demo.scriptPath) + ":0: cannot be read");
-    ProductionCheck check;
+        check.Add(ResolvePath(demo.scriptPath), 0, kFindingBadFile, "cannot be read", Severity::Error);
     DescribeLoaded(demo, &check);
     CheckEventScript(check);
-    for (const Finding& f : check.findings)
-        errors.push_back(f.file + ":" + std::to_string(f.line) + ": " + f.message);
-    return errors;
+    return check.findings;
 }
+
+std::vector<Finding> ProductionFindings()
+{
+    ProductionCheck check;
+    CheckConfiguration(check);
+    CheckEventScript(check);
+    return check.findings;
+}
+
+std::string FindingLine(const Finding& f) { return f.file + ":" + std::to_string(f.line) + ": " + f.message; }
