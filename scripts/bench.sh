@@ -80,6 +80,9 @@ for f in 2 4; do
         "sample, $scale_frames, --discard" 3 sample \
         "$capture --to $scale_to --scale $f --discard" "$capture --to $scale_to --discard"
 done
+# The player itself on the sample, every swap timed (66 s a run, on every
+# core and on two, in turn).
+run "$bin/bench/bench_frame_times" 2 "$root/sample" "$bin/tesmar" "$bin/bench/swap_times.so"
 run "$bin/bench/bench_process" wall "start-up to the first frame: sample / empty GL window" \
     "whole processes, exit included" 5 sample \
     "$capture --frame 0 --out $work/first" "$bin/bench/bench_empty_window"

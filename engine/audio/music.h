@@ -33,11 +33,12 @@ public:
     // output (silence until Play). A message box and false on failure; Load
     // then creates no stream.
     bool Init(uintptr_t windowHandle);
-    // Opens the file and decodes its first seconds; a message box and no
-    // stream when it gives no music. The decoded ring comes from `budget`
-    // (the production's, which the file's bytes join; without one a budget of
-    // its own), and given back when the stream goes: without room for it,
-    // the music is refused the same way.
+    // Opens the file and decodes its first tenth of a second (the decoding
+    // thread goes on from there); a message box and no stream when it gives
+    // no music. The decoded ring comes from `budget` (the production's, which
+    // the file's bytes join; without one a budget of its own), and given back
+    // when the stream goes: without room for it, the music is refused the
+    // same way.
     void Load(const char* path, ReadBudget* budget = nullptr);
     void Play();                // from the current position, looping
     void PlayPaused();          // as Play, but held (silent) until Resume

@@ -16,8 +16,9 @@ int64_t Mod(int64_t a, int64_t m)
     return r < 0 ? r + m : r;
 }
 
-// Decoded before Start returns, so that playing starts on music.
-const int64_t kFirstFrames = 3 * MUSIC_OUTPUT_RATE;
+// Decoded before Start returns: enough to know the file gives music and for
+// the first frames' sound; the thread goes on ahead while the rest loads.
+const int64_t kFirstFrames = MUSIC_OUTPUT_RATE / 10;
 const int64_t kReadFrames = 4096;
 const double kRate = MUSIC_OUTPUT_RATE;
 

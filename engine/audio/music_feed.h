@@ -39,7 +39,7 @@ public:
     // Takes an open decoder of `path` (the name given to the decoder), finds
     // the length (the header's when it gives a believable one, else by
     // reading the file through, keeping nothing), starts the decoding thread
-    // and waits for the first seconds. False with a reason when the file
+    // and waits for the first tenth of a second. False with a reason when the file
     // gives no music at all.
     bool Start(std::unique_ptr<MusicDecoder> decoder, const std::string& path, std::string* why);
 

@@ -6,6 +6,7 @@
 #include "layers/layers.h"
 #include "particles/particles.h"
 #include "platform/display.h"
+#include "platform/frame_clock.h"
 #include "platform/log.h"
 #include "platform/pbuffer.h"
 #include "render/gl_context.h"
@@ -57,6 +58,10 @@ void Demo::FinishLoading()
         buffer->window.MakeCurrent();
     }
     SetupEnvironmentMaps();
+    // On a frame clock no frame can be late: there the warm-up would only
+    // delay the first one.
+    if (!FrameClockActive())
+        WarmUpPasses();
 }
 
 void Demo::StartClocks(bool musicHeld)

@@ -67,8 +67,9 @@ public:
     Demo& operator=(const Demo&) = delete;
 
     // Start-up around the configuration script (StartDemo, config/config.h,
-    // runs the three): the banner; after the last line the blur buffer and
-    // the environment maps; then the music and, last, the demo timer.
+    // runs the three): the banner; after the last line the blur buffer, the
+    // environment maps and, on the real clock, the warm-up of every pass;
+    // then the music and, last, the demo timer.
     void LogBanner();
     void FinishLoading();
     // `musicHeld`: the music is started paused (Music::PlayPaused), for a
@@ -114,6 +115,9 @@ public:
     // window system refuses them itself).
     const char* RefusedPixels(int64_t width, int64_t height, bool display) const;
     void CreateBlurBuffer();
+    // Every pass drawn once where nobody sees it, the production and the GL
+    // state then put back as they were: the last step of FinishLoading.
+    void WarmUpPasses();
 
     // Frame composition: DrawFrame is ComposeFrame drawn onto the window.
     void DrawFrame();
