@@ -53,6 +53,16 @@ run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, time per fra
 run "$bin/bench/bench_process" fps "capture to PNG / drawing alone, two cores" \
     "sample, $frames, taskset -c 0,1" 3 sample \
     "taskset -c 0,1 $capture --to $to --out $work/png" "taskset -c 0,1 $capture --to $to --discard"
+# To video at the default quality and preset: whole processes (the encoder's
+# last frames and the muxing come after the last frame drawn), each run making
+# a fresh file.
+video="rm -f $work/v.mp4 && exec $capture --to $to --video $work/v.mp4"
+run "$bin/bench/bench_process" wall "capture to video / drawing alone, wall time" \
+    "sample, $frames, 800x600, whole processes" 3 sample \
+    "sh -c '$video'" "$capture --to $to --discard"
+run "$bin/bench/bench_process" wall "capture to video / drawing alone, two cores" \
+    "sample, $frames, taskset -c 0,1, whole processes" 3 sample \
+    "taskset -c 0,1 sh -c '$video'" "taskset -c 0,1 $capture --to $to --discard"
 # The same beside a busy loop on every core at normal priority: the encoders
 # take their share of a machine full of other work.
 run "$bin/bench/bench_process" fps-busy "capture to PNG / drawing alone, busy machine" \
@@ -70,6 +80,9 @@ for f in 2 4; do
         "sample, $scale_frames, --discard" 3 sample \
         "$capture --to $scale_to --scale $f --discard" "$capture --to $scale_to --discard"
 done
+# The player itself on the sample, every swap timed (66 s a run, on every
+# core and on two, in turn).
+run "$bin/bench/bench_frame_times" 2 "$root/sample" "$bin/tesmar" "$bin/bench/swap_times.so"
 run "$bin/bench/bench_process" wall "start-up to the first frame: sample / empty GL window" \
     "whole processes, exit included" 5 sample \
     "$capture --frame 0 --out $work/first" "$bin/bench/bench_empty_window"
@@ -78,6 +91,15 @@ run "$bin/bench/bench_process" rss "peak memory: sample / its data files" \
 run "$bin/bench/bench_process" rss "peak memory: sample / empty GL window" \
     "the GL driver's share; $mem_frames" 3 sample "$capture --frame $mem_at --out $work/mem" \
     "$bin/bench/bench_empty_window"
+
+# The render farm on this machine: the whole sample in 4 segments, each a
+# process, joined, against one capture of the same frames. The farm never
+# overwrites an output, so each of its runs starts from none.
+printf '#!/bin/sh\nrm -rf "%s/farm" "%s/farm.segments"\nexec "%s" local --segments 4 --out "%s/farm"\n' \
+    "$work" "$work" "$bin/tesmar-farm" "$work" >"$work/farm.sh"
+run "$bin/bench/bench_process" wall "farm of 4 segments here / one capture, wall time" \
+    "sample, every frame to its FX_STOP, to PNG; $(nproc) cores" 3 sample \
+    "sh $work/farm.sh" "$capture --out $work/whole"
 
 echo "Ratios (min, median, max of pairs; lower is better for the engine, except the speed-up row):"
 awk -F'\t' '

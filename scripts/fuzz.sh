@@ -21,7 +21,8 @@
 # run fails on a crash, a sanitizer report, a leak, an input that takes more
 # than FUZZ_RSS_MB (default 512) of memory or one single allocation that large
 # (what a few bytes announcing millions of records would do), or an input that
-# runs longer than 20 seconds. Inputs are at most 64 KiB (longer seeds are
+# runs longer than 20 seconds. music_file runs in pieces of at most 2
+# minutes (see below). Inputs are at most 64 KiB (longer seeds are
 # cut), which keeps runs fast; the tests of tests/robustness cover the
 # larger hostile files. The input is then written to
 # build-fuzz/findings/TARGET/; it belongs under tests/fixtures/ with a test.
@@ -130,17 +131,31 @@ for t in $targets; do
     echo "fuzz: $t for ${seconds}s" >&2
     jobs=""
     [ "$workers" -gt 1 ] && jobs="-jobs=$workers -workers=$workers"
-    # LP_NUM_THREADS: llvmpipe draws with one thread, which keeps a
-    # window's memory small and its runs repeatable.
-    if ! LP_NUM_THREADS=1 $(runner "$t") "build-fuzz/fuzz/fuzz_$t" -seed="$seed" -max_total_time="$seconds" -rss_limit_mb="$rss" \
-            -malloc_limit_mb="$rss" -timeout=20 -close_fd_mask=3 -print_final_stats=1 \
-            -max_len=65536 -dict="$(dictionary "$t")" -artifact_prefix="$findings/" $jobs "$corpus" $seedDirs \
-            >"$log" 2>&1; then
-        echo "fuzz: $t FAILED, see $log and $findings/" >&2
-        tail -n 40 "$log" >&2
-        status=1
-    else
-        grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+.*DONE)" "$log" | sed "s/^/fuzz: $t: /" >&2 || true
-    fi
+    # libsndfile keeps the Vorbis set-up state of each Ogg file it rejects
+    # after the identification header (scripts/lsan.supp): over minutes of
+    # such inputs it passes the memory bound. The music target runs in
+    # pieces of at most 2 minutes, each a new process on the corpus so far.
+    piece=$seconds
+    [ "$t" = music_file ] && [ "$piece" -gt 120 ] && piece=120
+    left=$seconds
+    round=0
+    : >"$log"
+    while [ "$left" -gt 0 ]; do
+        now=$((left < piece ? left : piece))
+        # LP_NUM_THREADS: llvmpipe draws with one thread, which keeps a
+        # window's memory small and its runs repeatable.
+        if ! LP_NUM_THREADS=1 $(runner "$t") "build-fuzz/fuzz/fuzz_$t" -seed="$((seed + round))" -max_total_time="$now" \
+                -rss_limit_mb="$rss" -malloc_limit_mb="$rss" -timeout=20 -close_fd_mask=3 -print_final_stats=1 \
+                -max_len=65536 -dict="$(dictionary "$t")" -artifact_prefix="$findings/" $jobs "$corpus" $seedDirs \
+                >>"$log" 2>&1; then
+            echo "fuzz: $t FAILED, see $log and $findings/" >&2
+            tail -n 40 "$log" >&2
+            status=1
+            break
+        fi
+        left=$((left - now))
+        round=$((round + 1))
+    done
+    [ "$left" -gt 0 ] || grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+.*DONE)" "$log" | sed "s/^/fuzz: $t: /" >&2 || true
 done
 exit $status

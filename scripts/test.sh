@@ -7,7 +7,7 @@
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
-./scripts/install-deps.sh
+./scripts/install-deps.sh --farm
 ./scripts/check-layers.sh
 ./scripts/build.sh
 ASAN=1 ./scripts/build.sh
@@ -17,7 +17,7 @@ export SDL_AUDIODRIVER=dummy
 # can never pass on a memory fault: 86 memory error, 87 leak, 88 undefined
 # behaviour (the binaries carry the same defaults, engine/platform/exit.cpp;
 # these add the suppressions).
-export ASAN_OPTIONS="exitcode=86:detect_leaks=1:abort_on_error=0:allocator_may_return_null=1"
+export ASAN_OPTIONS="exitcode=86:detect_leaks=1:abort_on_error=0:allocator_may_return_null=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="exitcode=87:suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="exitcode=88:halt_on_error=1:print_stacktrace=1:suppressions=$root/scripts/ubsan.supp"
 

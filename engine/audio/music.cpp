@@ -5,6 +5,8 @@
 #include "audio/music_feed.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/read_budget.h"
 
 #include <SDL/SDL.h>
 #include <kissfft/kiss_fftr.h>
@@ -281,13 +283,14 @@ bool Music::Init(uintptr_t windowHandle)
     return true;
 }
 
-void Music::Load(const char* path)
+void Music::Load(const char* path, ReadBudget* shared)
 {
     if (stream) {  // a new file replaces the stream, which stops
         DetachStream(stream);
         delete stream;
         stream = nullptr;
         playing = 0;
+        GiveBackRing();
     }
     if (device.owner != this)
         return;  // Init failed and said so: no stream
@@ -297,11 +300,20 @@ void Music::Load(const char* path)
         ShowMessageBox(kLoadCaption, kErrorText);
         return;
     }
+    ReadBudget own;
+    ReadBudget& budget = shared ? *shared : own;
+    budget.AddFile(DataFileSize(path));
+    if (!budget.TakeBytes(MUSIC_FEED_BYTES)) {
+        fprintf(stderr, "tesmar: music: \"%s\": its decoded ring would take more memory than the production's files may cost\n", path);
+        ShowMessageBox(kLoadCaption, kErrorText);
+        return;
+    }
     MusicStream* s = new MusicStream();
     s->path = path;
     std::string why;
     if (!s->feed.Start(std::move(decoder), path, &why)) {
         delete s;
+        budget.Give(MUSIC_FEED_BYTES);
         fprintf(stderr, "tesmar: music: \"%s\": %s\n", path, why.c_str());
         ShowMessageBox(kLoadCaption, kErrorText);
         return;
@@ -314,6 +326,7 @@ void Music::Load(const char* path)
         device.current = s;
     }
     stream = s;
+    ringBudget = shared;
 }
 
 const char* Music::FilePath() const { return stream ? stream->path.c_str() : ""; }
@@ -357,6 +370,14 @@ void Music::Release()
     delete stream;
     stream = nullptr;
     playing = 0;
+    GiveBackRing();
+}
+
+void Music::GiveBackRing()
+{
+    if (ringBudget)
+        ringBudget->Give(MUSIC_FEED_BYTES);
+    ringBudget = nullptr;
 }
 
 void Music::Pause()

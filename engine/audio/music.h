@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class ReadBudget;
 struct MusicStream;  // decoder, device and shared playback state (audio/)
 
 enum : uint32_t {
@@ -21,6 +22,7 @@ class Music {
 public:
     MusicStream* stream = nullptr;  // null when no stream could be created
     uint8_t playing = 0;
+    ReadBudget* ringBudget = nullptr;  // the budget the stream's ring was taken from, given back with it
 
     Music() = default;
     ~Music();
@@ -31,9 +33,13 @@ public:
     // output (silence until Play). A message box and false on failure; Load
     // then creates no stream.
     bool Init(uintptr_t windowHandle);
-    // Opens the file and decodes its first seconds; a message box and no
-    // stream when it gives no music.
-    void Load(const char* path);
+    // Opens the file and decodes its first tenth of a second (the decoding
+    // thread goes on from there); a message box and no stream when it gives
+    // no music. The decoded ring comes from `budget` (the production's, which
+    // the file's bytes join; without one a budget of its own), and given back
+    // when the stream goes: without room for it, the music is refused the
+    // same way.
+    void Load(const char* path, ReadBudget* budget = nullptr);
     void Play();                // from the current position, looping
     void PlayPaused();          // as Play, but held (silent) until Resume
     float GetPosition() const;  // seconds of the file being heard
@@ -72,4 +78,7 @@ public:
     // programs that render without sound (set before Init).
     static void SetOutputDisabled(bool disabled);
     static bool OutputDisabled();
+
+private:
+    void GiveBackRing();  // the stream went: its ring's share is free again
 };

@@ -16,8 +16,9 @@ int64_t Mod(int64_t a, int64_t m)
     return r < 0 ? r + m : r;
 }
 
-// Decoded before Start returns, so that playing starts on music.
-const int64_t kFirstFrames = 3 * MUSIC_OUTPUT_RATE;
+// Decoded before Start returns: enough to know the file gives music and for
+// the first frames' sound; the thread goes on ahead while the rest loads.
+const int64_t kFirstFrames = MUSIC_OUTPUT_RATE / 10;
 const int64_t kReadFrames = 4096;
 const double kRate = MUSIC_OUTPUT_RATE;
 
@@ -79,7 +80,7 @@ bool MusicFeed::Start(std::unique_ptr<MusicDecoder> opened, const std::string& n
         return false;
     }
     whole = frames <= MUSIC_RING_FRAMES;
-    ring.reset(new (std::nothrow) int16_t[size_t(MUSIC_RING_FRAMES) * MUSIC_OUTPUT_CHANNELS]);
+    ring.reset(new (std::nothrow) int16_t[MUSIC_FEED_BYTES / sizeof(int16_t)]);
     if (!ring) {
         *why = "not enough memory for the decoded music";
         return false;

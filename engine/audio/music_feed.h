@@ -7,6 +7,7 @@
 #include "audio/music_convert.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,8 @@ enum : int64_t {
     // for: longer music loops at this point.
     MUSIC_MAX_SECONDS = 4 * 3600,
 };
+// What a playing file holds, whatever its length: the ring.
+const size_t MUSIC_FEED_BYTES = size_t(MUSIC_RING_FRAMES) * MUSIC_OUTPUT_CHANNELS * sizeof(int16_t);
 static_assert(MUSIC_AHEAD_FRAMES + MUSIC_BEHIND_FRAMES + CONVERT_MAX_CHUNK_FRAMES <= MUSIC_RING_FRAMES,
               "a chunk written ahead never overwrites what is played");
 
@@ -36,7 +39,7 @@ public:
     // Takes an open decoder of `path` (the name given to the decoder), finds
     // the length (the header's when it gives a believable one, else by
     // reading the file through, keeping nothing), starts the decoding thread
-    // and waits for the first seconds. False with a reason when the file
+    // and waits for the first tenth of a second. False with a reason when the file
     // gives no music at all.
     bool Start(std::unique_ptr<MusicDecoder> decoder, const std::string& path, std::string* why);
 

@@ -8,7 +8,7 @@ LineOutcome RunLoadParticles(Demo& demo, const ConfigArgs& a)
 {
     // A file that cannot be read whole still gives a registered system (with
     // what the file backs), so the events naming it stay harmless.
-    if (!demo.particleSystems.Add(a.line->object, [&] { return ParticleSystem::Load(a.Text(1), a.Text(2)); }))
+    if (!demo.particleSystems.Add(a.line->object, [&] { return ParticleSystem::Load(a.Text(1), a.Text(2), &demo.readBudget); }))
         return LineOutcome::Refused;
     return LineOutcome::Ran;
 }

@@ -16,7 +16,7 @@ LineOutcome RunLoadSound(Demo& demo, const ConfigArgs& a)
     }
     demo.music = new Music();
     demo.music->Init(0);
-    demo.music->Load(a.Text(1));
+    demo.music->Load(a.Text(1), &demo.readBudget);
     return LineOutcome::Ran;
 }
 

@@ -6,6 +6,7 @@
 #include "layers/layers.h"
 #include "particles/particles.h"
 #include "platform/display.h"
+#include "platform/frame_clock.h"
 #include "platform/log.h"
 #include "platform/pbuffer.h"
 #include "render/gl_context.h"
@@ -57,6 +58,10 @@ void Demo::FinishLoading()
         buffer->window.MakeCurrent();
     }
     SetupEnvironmentMaps();
+    // On a frame clock no frame can be late: there the warm-up would only
+    // delay the first one.
+    if (!FrameClockActive())
+        WarmUpPasses();
 }
 
 void Demo::StartClocks(bool musicHeld)
@@ -78,8 +83,13 @@ void Demo::StartMusic()
 
 bool Demo::RunFrame(FrameHook beforeSwap, void* user)
 {
-    bool quit = false;
     DrawFrame();
+    return FinishFrame(beforeSwap, user);
+}
+
+bool Demo::FinishFrame(FrameHook beforeSwap, void* user)
+{
+    bool quit = false;
     if (DispatchEvents(*this) == -1)
         quit = true;
     if (beforeSwap)
@@ -151,4 +161,5 @@ void Demo::ReleaseLoaded()
         eventScript = nullptr;
         LogLine("[OK]\n");
     }
+    readBudget = ReadBudget();  // what comes next is loaded afresh
 }

@@ -3,6 +3,7 @@
 // the music, the timeline and the four registries of loaded resources.
 #include "core/registry.h"
 #include "platform/exit.h"
+#include "platform/read_budget.h"
 #include "platform/timer.h"
 #include "timeline/script_event.h"
 
@@ -55,6 +56,10 @@ public:
     ScriptEvent currentEvent;
     Music* music;
     Timer timer;
+    // What the production's files may make it allocate, all of them
+    // together: every read of a scene, script, particle file or music takes
+    // from it.
+    ReadBudget readBudget;
 
     Demo();
     ~Demo();  // runs Shutdown when scenes are still registered (early exits)
@@ -62,8 +67,9 @@ public:
     Demo& operator=(const Demo&) = delete;
 
     // Start-up around the configuration script (StartDemo, config/config.h,
-    // runs the three): the banner; after the last line the blur buffer and
-    // the environment maps; then the music and, last, the demo timer.
+    // runs the three): the banner; after the last line the blur buffer, the
+    // environment maps and, on the real clock, the warm-up of every pass;
+    // then the music and, last, the demo timer.
     void LogBanner();
     void FinishLoading();
     // `musicHeld`: the music is started paused (Music::PlayPaused), for a
@@ -81,6 +87,8 @@ public:
     // events, read Escape. Returns true when the demo must end.
     using FrameHook = void (*)(Demo& demo, void* user);
     bool RunFrame(FrameHook beforeSwap = nullptr, void* user = nullptr);
+    // The same pass for a frame already drawn (by a replay, say): from the dispatch on.
+    bool FinishFrame(FrameHook beforeSwap = nullptr, void* user = nullptr);
     // The frame loop until a quit condition.
     void RunFrameLoop();
 
@@ -107,6 +115,9 @@ public:
     // window system refuses them itself).
     const char* RefusedPixels(int64_t width, int64_t height, bool display) const;
     void CreateBlurBuffer();
+    // Every pass drawn once where nobody sees it, the production and the GL
+    // state then put back as they were: the last step of FinishLoading.
+    void WarmUpPasses();
 
     // Frame composition: DrawFrame is ComposeFrame drawn onto the window.
     void DrawFrame();

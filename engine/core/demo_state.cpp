@@ -15,10 +15,11 @@ template <typename D, typename Visit>
 void VisitDemoFields(D& demo, Visit visit)
 {
     auto& [scenes, pbuffers, layers, particleSystems, display, blurEnabled, saturationEnabled, eventScript,
-           scriptPath, currentEvent, music, timer] = demo;
-    // Loaded once: the registries, the display, the script and its path, the music.
+           scriptPath, currentEvent, music, timer, readBudget] = demo;
+    // Loaded once: the registries, the display, the script and its path, the
+    // music, and what their files took of the budget (a replay reads nothing).
     (void)scenes, (void)pbuffers, (void)layers, (void)particleSystems, (void)display, (void)eventScript;
-    (void)scriptPath, (void)music;
+    (void)scriptPath, (void)music, (void)readBudget;
     visit(blurEnabled, saturationEnabled, timer, currentEvent);
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-using SceneReader = Scene* (*)(const char* fileName);
+using SceneReader = Scene* (*)(const char* fileName, ReadBudget* budget);
 
 // Reads, sets up and registers one scene. The registry holds MAX_SCENES: a
 // further LOAD is refused with a message, the file unread.
@@ -14,7 +14,7 @@ uint32_t LoadScene(Demo& demo, const char* keyword, SceneReader read, SceneForma
                    const char* sceneName)
 {
     demo.scenes.Add(keyword, [&] {
-        Scene* scene = read(fileName);
+        Scene* scene = read(fileName, &demo.readBudget);
         SetUpLoadedScene(*scene, demo.display, sceneName, format);
         return scene;
     });

@@ -9,7 +9,7 @@ void Demo::LoadScript(const char* path)
     if (!path)
         path = "";
     EventScript* script = new EventScript();
-    script->Load(path);
+    script->Load(path, &readBudget);
     script->Sort();
     if (path != scriptPath)
         snprintf(scriptPath, sizeof scriptPath, "%s", path);

@@ -17,9 +17,13 @@ namespace {
 void SetFrame(Demo& demo, uint64_t n, uint32_t fps)
 {
     FrameClockSetFrame(n);
-    // The music's position is the timeline clock: it follows the frames. At
-    // a rate dividing 44100 every frame starts on a whole sample.
-    if (demo.music)
+    // The music's position is the timeline clock: it follows the frames. A
+    // paused music is put at each frame's time (at a rate dividing 44100
+    // every frame starts on a whole sample); a playing one, with no sound
+    // device, runs on the frame clock from frame 0, as it does in a capture
+    // that runs every frame.
+    const bool runsOnFrameClock = demo.music && demo.music->playing && Music::OutputDisabled();
+    if (demo.music && (!runsOnFrameClock || n == 0))
         demo.music->SetPosition(double(n) / double(fps));
 }
 
@@ -51,6 +55,7 @@ uint64_t Run(Demo& demo, const DemoState& configured, uint64_t frame, uint32_t f
 {
     RestoreDemoState(demo, configured);
     FrameClockStart(fps);
+    SetFrame(demo, 0, fps);
     const auto* kept = KeptBefore(*cache, frame);
     const uint64_t drawFrom = kept ? kept->first + 1 : 0;
     result->framesDrawn = 0;

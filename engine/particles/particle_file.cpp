@@ -7,6 +7,7 @@
 #include "particles/particle_file_fields.h"
 #include "platform/fixed_name.h"
 #include "platform/mapped_file.h"
+#include "platform/read_budget.h"
 #include "platform/texture.h"
 
 #include <cstdarg>
@@ -32,10 +33,10 @@ ParticleSystem::ParticleSystem() : ParticleSystemRecord() {}
 
 ParticleSystem::~ParticleSystem() { delete[] particles; }
 
-ParticleSystem* ParticleSystem::Load(const char* fileName, const char* systemName)
+ParticleSystem* ParticleSystem::Load(const char* fileName, const char* systemName, ReadBudget* budget)
 {
     ParticleSystem* system = new ParticleSystem();
-    system->ReadFile(fileName);
+    system->ReadFile(fileName, true, budget);
     CopyName(system->name, systemName);
     return system;
 }
@@ -61,7 +62,7 @@ void ParticleSystem::Release()
     blendMode = 0;
 }
 
-bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
+bool ParticleSystem::ReadFile(const char* fileName, bool loadImages, ReadBudget* shared)
 {
     if (!fileName)
         fileName = "";
@@ -75,6 +76,9 @@ bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
     }
     const unsigned char* data = reinterpret_cast<const unsigned char*>(file.Data());
     const uint64_t size = file.Size();
+    ReadBudget own;
+    ReadBudget& budget = shared ? *shared : own;
+    budget.AddFile(size);
     if (size < PARTICLE_HEADER_SIZE) {
         Report(fileName, "is shorter than its %u-byte header (%llu bytes); the system has no particles",
                unsigned(PARTICLE_HEADER_SIZE), (unsigned long long)size);
@@ -138,6 +142,12 @@ bool ParticleSystem::ReadFile(const char* fileName, bool loadImages)
     } else if (uint64_t extra = size - recordsAt - uint64_t(announced) * PARTICLE_RECORD_SIZE) {
         Report(fileName, "has data past its last particle record (%llu bytes); it is ignored",
                (unsigned long long)extra);
+    }
+    if (const uint32_t held = budget.Take(kept, sizeof(Particle)); held < kept) {
+        Report(fileName, "holds %u particles, only the first %u are used: more memory than the production's files may cost",
+               kept, held);
+        kept = held;
+        whole = false;
     }
     Allocate(kept, header.sizeParameter, header.radius);
     for (uint32_t i = 0; i < kept; ++i) {

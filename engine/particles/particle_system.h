@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
+class ReadBudget;
 class Scene;
 
 enum : uint32_t {
@@ -66,15 +67,18 @@ public:
 
     // A new system read from `fileName` and named `systemName` (at most 255
     // characters kept). A file that cannot be read whole gives a system with
-    // what could be read, and a message on stderr naming the file.
-    static ParticleSystem* Load(const char* fileName, const char* systemName);
+    // what could be read, and a message on stderr naming the file. The
+    // particles come from `budget` as ReadFile says.
+    static ParticleSystem* Load(const char* fileName, const char* systemName, ReadBudget* budget = nullptr);
 
     // Reads the file into this system and loads its images. False when it
     // could not be read as written (reported on stderr); the system then
     // holds only what the file could back, consistent for updating and
     // drawing. Without loadImages no image is loaded (no GL context is
-    // needed) and every texture name is 0.
-    bool ReadFile(const char* fileName, bool loadImages = true);
+    // needed) and every texture name is 0. The particles come from `budget`
+    // (the production's, which the file's bytes join; without one a budget
+    // of its own): those past what it holds are cut, and reported.
+    bool ReadFile(const char* fileName, bool loadImages = true, ReadBudget* budget = nullptr);
 
     // Stores the three values and allocates `count` particles, all zero but
     // for textureIndex 0. Any earlier particles are freed.

@@ -129,7 +129,11 @@ void AbandonProcess(int status)
 // undefined behaviour with 88, also when the binary is run by hand.
 // ASan and LSan share one exit code in the combined runtime, so a memory
 // error is told apart by ASan's report callback.
-extern "C" const char* __asan_default_options() { return "exitcode=86:detect_leaks=1"; }
+// The leak check does not follow __tls_get_addr: its record of the dynamic
+// TLS of the libraries the GL loads can hold a stale block, and its scan of
+// the threads at exit then crashes now and then (a capture that reaches its
+// first frame by replay met it about one exit in four).
+extern "C" const char* __asan_default_options() { return "exitcode=86:detect_leaks=1:intercept_tls_get_addr=0"; }
 extern "C" const char* __lsan_default_options() { return "exitcode=87:print_suppressions=0"; }
 extern "C" const char* __ubsan_default_options() { return "exitcode=88:halt_on_error=1:print_stacktrace=1"; }
 

@@ -117,3 +117,11 @@ bool ReadAndCloseStream(FILE* f, std::string* contents)
         contents->swap(bytes);
     return ok;
 }
+
+size_t DataFileSize(const char* name)
+{
+    struct stat st;
+    if (!name || stat(ResolvePath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return size_t(st.st_size);
+}

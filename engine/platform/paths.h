@@ -23,6 +23,9 @@ const std::vector<std::string>& ResolvedPaths();
 // fopen through the resolver.
 FILE* OpenDataFile(const char* name, const char* mode);
 
+// The size in bytes of the file the resolver finds, 0 when there is none.
+size_t DataFileSize(const char* name);
+
 // Reads `f` to its end into `contents` and closes it. False on a read error
 // (`contents` is then left as it was).
 bool ReadAndCloseStream(FILE* f, std::string* contents);

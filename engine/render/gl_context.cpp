@@ -3,10 +3,13 @@
 
 #include "platform/display.h"
 #include "render/output_size.h"
+#include "render/pass_state.h"
 #include "scene/scene.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
+
+#include <initializer_list>
 
 void SetWindowInitialState(Display& display)
 {
@@ -42,6 +45,47 @@ void SetPBufferInitialState(int width, int height)
     gluPerspective(70.0, double(width) / double(height), 1.0, 5000.0);
     glMatrixMode(GL_MODELVIEW);
     glViewport(0, 0, width, height);
+}
+
+namespace {
+
+// One step on each matrix stack a pass may change (the projection, the
+// model-view, the texture matrix of each unit the passes use), leaving the
+// matrix mode and the active unit as they were.
+void ForEachMatrixStack(void (*step)())
+{
+    GLint mode = GL_MODELVIEW, unit = GL_TEXTURE0_ARB;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &unit);
+    for (GLenum stack : {GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(stack);
+        step();
+    }
+    glMatrixMode(GL_TEXTURE);
+    for (int each = 0; each < GLS_TEXTURE_UNITS; ++each) {
+        glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + each));
+        step();
+    }
+    glActiveTextureARB(GLenum(unit));
+    glMatrixMode(GLenum(mode));
+}
+
+}  // namespace
+
+void HoldStateUnseen()
+{
+    ForEachMatrixStack([] { glPushMatrix(); });
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+}
+
+void ReleaseHeldState()
+{
+    glPopClientAttrib();
+    glPopAttrib();
+    ForEachMatrixStack([] { glPopMatrix(); });
 }
 
 void SetupEnvironmentMaps(Scene* const* scenes, uint32_t sceneCount)

@@ -26,3 +26,12 @@ void SetPBufferInitialState(int width, int height);
 // in the context current when called (each context keeps its own texture
 // units' state), once after loading.
 void SetupEnvironmentMaps(Scene* const* scenes, uint32_t sceneCount);
+
+// Around drawing that nobody may see (the warm-up of every pass while
+// loading): HoldStateUnseen saves the current context's whole state (every
+// attribute and client attribute, each matrix stack one level deeper) and
+// sets a scissor box of nothing, so that what is drawn reaches no pixel
+// while the GL still prepares everything the drawing needs; ReleaseHeldState
+// puts the saved state back. One hold per context at a time.
+void HoldStateUnseen();
+void ReleaseHeldState();

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "scene/ase_scanner.h"
 #include "scene/scene.h"
+#include "scene/record_costs.h"
 #include "scene/scene_arrays.h"
 
 #include <cstdarg>
@@ -25,10 +26,9 @@ namespace {
 // text of n bytes cannot fill more than n / 10 of them, all arrays together.
 const size_t MIN_ENTRY_BYTES = 10;
 
-// What each counted record costs, the scene set-up's copies included: the
-// saved copy of every vertex, and a face-normal reference per face corner.
-const size_t VERTEX_BYTES = 2 * sizeof(MeshVertex);
-const size_t FACE_BYTES = sizeof(MeshFace) + 3 * sizeof(float*);
+// What each counted record costs, the scene set-up's copies included.
+const size_t VERTEX_BYTES = SCENE_VERTEX_BYTES;
+const size_t FACE_BYTES = SCENE_FACE_BYTES;
 // Room set aside per frame of a camera or light track.
 const size_t TRACK_RECORD_BYTES = sizeof(CameraKey) > sizeof(LightKey) ? sizeof(CameraKey) : sizeof(LightKey);
 
@@ -197,7 +197,7 @@ uint32_t AseReader::BoundedCount(int32_t count, size_t at, size_t recordBytes, c
     size_t rest = at < mapped.Size() ? (mapped.Size() - at) / MIN_ENTRY_BYTES : 0;
     size_t most = rest < entriesLeft ? rest : entriesLeft;
     uint32_t kept = n < most ? n : uint32_t(most);
-    kept = budget.Take(kept, recordBytes);
+    kept = budget->Take(kept, recordBytes);
     entriesLeft -= kept;
     if (kept != n) {
         LogFormat("]> ** AVISO ** Cuenta %d imposible en un fichero de %zu bytes: se reduce a %u.\n", count,
@@ -209,10 +209,10 @@ uint32_t AseReader::BoundedCount(int32_t count, size_t at, size_t recordBytes, c
 
 uint32_t AseReader::SectionCount(uint32_t count, size_t recordBytes, const char* key)
 {
-    uint32_t kept = budget.Take(count, recordBytes);
+    uint32_t kept = budget->Take(count, recordBytes);
     if (kept != count) {
         sectionsCut = true;
-        ReportCut(true, "%u %s sections, only the first %u kept: more memory than the file may cost", count, key, kept);
+        ReportCut(true, "%u %s sections, only the first %u kept: more memory than the production's files may cost", count, key, kept);
     }
     return kept;
 }
@@ -228,14 +228,14 @@ uint32_t AseReader::TrackSlots(int32_t lastFrame)
     // length, cut or not.
     if (uint64_t(wanted) > trackFrames) {
         const size_t perFrame = announcedTracks * TRACK_RECORD_BYTES;
-        uint64_t most = trackFrames + budget.Left() / perFrame;
+        uint64_t most = trackFrames + budget->LeftAboveReserve() / perFrame;
         uint64_t frames = uint64_t(wanted);
         if (frames > MAX_TRACK_FRAMES)
             frames = MAX_TRACK_FRAMES;
         if (frames > most)
             frames = most;
         if (frames > trackFrames) {
-            budget.Take(uint32_t(frames - trackFrames), perFrame);
+            budget->Take(uint32_t(frames - trackFrames), perFrame);
             trackFrames = uint32_t(frames);
         }
     }
@@ -250,7 +250,7 @@ uint32_t AseReader::TrackSlots(int32_t lastFrame)
     return slots;
 }
 
-void AseReader::Read(const char* fileName, Scene* scene)
+void AseReader::Read(const char* fileName, Scene* scene, ReadBudget* shared)
 {
     LogLine("\n======================================== LECTOR ASE v0.5\n"
             "]> Comenzada la lectura del fichero .ASE\n");
@@ -262,7 +262,9 @@ void AseReader::Read(const char* fileName, Scene* scene)
         ExitDemo(EXIT_MISSING_FILE);
     }
 
-    budget.Reset(mapped.Size());
+    ownBudget = ReadBudget();
+    budget = shared ? shared : &ownBudget;
+    budget->AddFile(mapped.Size());
     entriesLeft = mapped.Size() / MIN_ENTRY_BYTES;
     trackFrames = 0;
     announcedTracks = 0;
@@ -296,6 +298,7 @@ void AseReader::Read(const char* fileName, Scene* scene)
         fprintf(stderr, "tesmar: %s: %u more cuts of the same kind\n", name, cutsReported - CUTS_SHOWN);
     Close();
     name = "";
+    budget = &ownBudget;
 }
 
 namespace {
@@ -388,7 +391,7 @@ void AseReader::CountNodes(Scene* scene)
     }
     announcedTracks = tracks == 0 ? 1 : tracks;
     scene->InitCameras(SectionCount(found[1], sizeof(Camera), "*CAMERAOBJECT"));
-    scene->InitObjects(SectionCount(found[0], sizeof(GeomObject), "*GEOMOBJECT"));
+    scene->InitObjects(SectionCount(found[0], SCENE_OBJECT_BYTES, "*GEOMOBJECT"));
     scene->InitLights(SectionCount(found[2], sizeof(Light), "*LIGHTOBJECT"));
     objectsStored = 0;
     camerasStored = 0;

@@ -27,12 +27,14 @@ public:
     // A file that cannot be opened ends the program with a stderr message
     // naming it and status EXIT_MISSING_FILE.
     //
-    // Everything the file makes the reader allocate (the section arrays, the
-    // materials, the mesh arrays with the copies the set-up makes of them,
-    // the animation tracks) comes from one ReadBudget for the whole file. A
-    // count is also bounded by what the rest of the text can hold, summed
-    // over the file. Whatever is cut is named on stderr.
-    void Read(const char* fileName, Scene* scene);
+    // Everything the file makes the reader allocate (the section arrays with
+    // the set-up's records of each object, the materials, the mesh arrays
+    // with the copies the set-up makes of them, the animation tracks) comes
+    // from `budget`, the production's, which the file's bytes join; without
+    // one the reader takes a budget of its own for this file. A count is also
+    // bounded by what the rest of the text can hold, summed over the file.
+    // Whatever is cut is named on stderr.
+    void Read(const char* fileName, Scene* scene, ReadBudget* budget = nullptr);
 
     // First pass: counts the sections and creates the camera, object and
     // light vectors (all three become ready, even when empty).
@@ -65,7 +67,8 @@ private:
     AseScanner* file;   // the reading position, owned
     const char* name = "";  // for messages
 
-    ReadBudget budget;
+    ReadBudget ownBudget;         // for a read without the production's
+    ReadBudget* budget = &ownBudget;
     size_t entriesLeft = 0;       // counted entries the text can still hold
     uint32_t trackFrames = 0;     // frames set aside for every track
     size_t announcedTracks = 0;   // tracks the text can hold (at least 1), counted by CountNodes

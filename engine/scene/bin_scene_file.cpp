@@ -5,7 +5,9 @@
 #include "platform/little_endian.h"
 #include "platform/mapped_file.h"
 #include "platform/paths.h"
+#include "platform/read_budget.h"
 #include "platform/log.h"
+#include "scene/record_costs.h"
 #include "scene/scene.h"
 
 #include <algorithm>
@@ -182,7 +184,10 @@ Element* CornerAddress(Element* array, uint32_t count, int32_t index)
 
 class SceneReader {
 public:
-    SceneReader(const MappedFile& mapped, Scene* scene) : in(mapped.Data(), mapped.Size()), scene(scene) {}
+    SceneReader(const MappedFile& mapped, Scene* scene, ReadBudget& budget)
+        : in(mapped.Data(), mapped.Size()), scene(scene), budget(budget)
+    {
+    }
 
     bool ReadAll() { return Header() && Materials() && Objects() && Cameras() && Lights(); }
     const std::string& Problem() const { return problem; }
@@ -192,6 +197,7 @@ public:
 private:
     RecordCursor in;
     Scene* scene;
+    ReadBudget& budget;
     std::string problem;
     size_t problemOffset = 0;
 
@@ -208,8 +214,9 @@ private:
     }
 
     // A count, refused when the rest of the file could not hold that many
-    // elements of at least minBytes each.
-    bool Count(const char* what, uint32_t* n, size_t minBytes)
+    // elements of at least minBytes each, or the budget that many records of
+    // recordBytes each (which it then holds).
+    bool Count(const char* what, uint32_t* n, size_t minBytes, size_t recordBytes)
     {
         const unsigned char* bytes = in.Take(4);
         if (!bytes)
@@ -217,6 +224,8 @@ private:
         *n = ReadU32LE(bytes);
         if (*n > in.Remaining() / minBytes)
             return Fail("the %s count is %u, more than the %zu bytes left can hold", what, *n, in.Remaining());
+        if (!budget.TakeBytes(size_t(*n) * recordBytes))
+            return Fail("the %s count is %u, more memory than the production's files may cost", what, *n);
         return true;
     }
 
@@ -232,7 +241,7 @@ private:
     bool Materials()
     {
         uint32_t n = 0;
-        if (!Count("material", &n, BIN_MATERIAL_INFO_SIZE))
+        if (!Count("material", &n, BIN_MATERIAL_INFO_SIZE, sizeof(Material)))
             return false;
         scene->InitMaterials(n);
         LogFormat("%s - Cargando %d materiales.\n", PREFIX, int(n));
@@ -265,7 +274,7 @@ private:
     bool Objects()
     {
         uint32_t n = 0;
-        if (!Count("object", &n, MIN_OBJECT_BYTES))
+        if (!Count("object", &n, MIN_OBJECT_BYTES, SCENE_OBJECT_BYTES))
             return false;
         LogFormat("%s - Cargando %d objetos.\n", PREFIX, int(n));
         if (n == 0)
@@ -294,7 +303,7 @@ private:
         Decoder{bytes}.Floats(0, object.center, 3);
 
         uint32_t n = 0;
-        if (!Count("vertex", &n, BIN_VERTEX_SIZE))
+        if (!Count("vertex", &n, BIN_VERTEX_SIZE, SCENE_VERTEX_BYTES))
             return false;
         object.InitVertices(n);
         if (object.vertexCount != n)
@@ -305,7 +314,7 @@ private:
             object.SetVertex(i, v);
         }
 
-        if (!Count("face", &n, BIN_FACE_SIZE))
+        if (!Count("face", &n, BIN_FACE_SIZE, SCENE_FACE_BYTES))
             return false;
         object.InitFaces(n);
         if (object.faceCount != n)
@@ -317,7 +326,7 @@ private:
             object.SetFace(i, f);
         }
 
-        if (!Count("texture vertex", &n, BIN_TEX_VERTEX_SIZE))
+        if (!Count("texture vertex", &n, BIN_TEX_VERTEX_SIZE, sizeof(TexVertex)))
             return false;
         object.InitTexVertices(n);
         if (object.texVertexCount != n)
@@ -326,7 +335,7 @@ private:
             object.SetTexVertex(i, Decode<TexVertex>(in.Take(BIN_TEX_VERTEX_SIZE),
                                                      [](Decoder& d, TexVertex& r) { TexVertexFields(d, r); }));
 
-        if (!Count("texture face", &n, BIN_TEX_FACE_SIZE))
+        if (!Count("texture face", &n, BIN_TEX_FACE_SIZE, sizeof(TexFace)))
             return false;
         object.InitTexFaces(n);
         if (object.texFaceCount != n)
@@ -351,7 +360,7 @@ private:
     {
         using Key = decltype(holder.key);
         uint32_t samples = 0;
-        if (!Count((std::string(what) + " sample").c_str(), &samples, sizeof(Key)))
+        if (!Count((std::string(what) + " sample").c_str(), &samples, sizeof(Key), sizeof(Key)))
             return false;
         if (samples > 0) {
             holder.AllocSamples(samples);
@@ -366,7 +375,7 @@ private:
     bool Cameras()
     {
         uint32_t n = 0;
-        if (!Count("camera", &n, MIN_CAMERA_BYTES))
+        if (!Count("camera", &n, MIN_CAMERA_BYTES, sizeof(Camera)))
             return false;
         scene->InitCameras(n);
         LogFormat("%s - Cargando %d camaras.\n", PREFIX, int(n));
@@ -388,7 +397,7 @@ private:
     bool Lights()
     {
         uint32_t n = 0;
-        if (!Count("light", &n, MIN_LIGHT_BYTES))
+        if (!Count("light", &n, MIN_LIGHT_BYTES, sizeof(Light)))
             return false;
         scene->InitLights(n);
         LogFormat("%s - Cargando %d luces.\n", PREFIX, int(n));
@@ -609,7 +618,7 @@ uint32_t CountMapImages(const Scene& scene)
     return maps;
 }
 
-BinReadResult BinSceneFile::Read(const char* fileName, Scene* scene)
+BinReadResult BinSceneFile::Read(const char* fileName, Scene* scene, ReadBudget* shared)
 {
     LogFormat("%s - Abriendo fichero BINARIO [ %s ] para lectura.\n", PREFIX, fileName);
     MappedFile mapped;
@@ -617,7 +626,10 @@ BinReadResult BinSceneFile::Read(const char* fileName, Scene* scene)
         LogFormat("%s - ERROR: no se pudo abrir [ %s ].\n", PREFIX, fileName);
         return BinReadResult::CannotOpen;
     }
-    SceneReader reader(mapped, scene);
+    ReadBudget own;
+    ReadBudget& budget = shared ? *shared : own;
+    budget.AddFile(mapped.Size());
+    SceneReader reader(mapped, scene, budget);
     if (!reader.ReadAll()) {
         fprintf(stderr,
                 "tesmar: the BIN scene \"%s\" is damaged or is not a BIN scene: %s (at byte %zu of %zu); "

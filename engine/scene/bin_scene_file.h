@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 
+class ReadBudget;
+
 class Scene;
 
 // Record sizes in the file.
@@ -51,8 +53,12 @@ public:
     uint32_t copyFailures = 0; // after Write: the map images that could not be gathered
 
     // Fills an empty scene from the file (through the path resolver). A
-    // damaged file gets one stderr line naming it and what was wrong.
-    BinReadResult Read(const char* fileName, Scene* scene);
+    // damaged file gets one stderr line naming it and what was wrong. What
+    // the file makes the scene allocate (its arrays, the set-up's records of
+    // them) comes from `budget`, the production's, which the file's bytes
+    // join; without one the reader takes a budget of its own for this file.
+    // A count it cannot hold is refused as damage is.
+    BinReadResult Read(const char* fileName, Scene* scene, ReadBudget* budget = nullptr);
 
     // Writes the scene as it stands (a set-up scene: centred vertices, face
     // use counts). The file is written beside the output under a temporary

@@ -7,19 +7,19 @@
 
 #include <cstdio>
 
-Scene* ReadAseScene(const char* fileName)
+Scene* ReadAseScene(const char* fileName, ReadBudget* budget)
 {
     AseReader reader;
     Scene* scene = new Scene();
-    reader.Read(fileName, scene);
+    reader.Read(fileName, scene, budget);
     return scene;
 }
 
-Scene* ReadBinScene(const char* fileName)
+Scene* ReadBinScene(const char* fileName, ReadBudget* budget)
 {
     BinSceneFile file;
     Scene* scene = new Scene();
-    if (file.Read(fileName, scene) == BinReadResult::CannotOpen) {
+    if (file.Read(fileName, scene, budget) == BinReadResult::CannotOpen) {
         fprintf(stderr, "tesmar: cannot open the BIN scene \"%s\"\n", fileName);
         delete scene;
         ExitDemo(EXIT_MISSING_FILE);

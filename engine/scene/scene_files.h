@@ -3,16 +3,20 @@
 // a new Scene, write a scene as a BIN file, release a scene.
 #include <cstdint>
 
+class ReadBudget;
 class Scene;
 
 // A new Scene filled from an ASE file (not yet set up for drawing). A file
-// that cannot be opened ends the program (EXIT_MISSING_FILE).
-Scene* ReadAseScene(const char* fileName);
+// that cannot be opened ends the program (EXIT_MISSING_FILE). What it
+// allocates comes from `budget` (the production's), or without one from a
+// budget of its own.
+Scene* ReadAseScene(const char* fileName, ReadBudget* budget = nullptr);
 
 // A new Scene filled from a BIN file (not yet set up for drawing). A file
 // that cannot be opened ends the program (EXIT_MISSING_FILE); a damaged one
 // gives a stderr line and the part of the scene read before the damage.
-Scene* ReadBinScene(const char* fileName);
+// Its memory comes from `budget` as the ASE reader's does.
+Scene* ReadBinScene(const char* fileName, ReadBudget* budget = nullptr);
 
 // Writes a set-up scene (centred, face uses counted) as a BIN file, replacing
 // `fileName` only once the whole file is written. With copyTextures the map

@@ -110,10 +110,15 @@ void ApplyToken(int position, const char* token, ScriptEvent* e)
     }
 }
 
+// What an event costs: its record, and its share of the scratch the stable
+// sort takes (half as many records as it sorts).
+const size_t kEventBytes = sizeof(ScriptEvent) + (sizeof(ScriptEvent) + 1) / 2;
+
 // The shortest line that can fire, "0 DEMO x FX_STOP" and its line end: the
-// room for the events of a script stays within what a file may cost.
+// room for the events of a script stays within what the file brings to the
+// budget.
 const size_t kShortestFiringLine = 17;
-static_assert(sizeof(ScriptEvent) <= kShortestFiringLine * READ_BYTES_PER_FILE_BYTE,
+static_assert(kEventBytes <= kShortestFiringLine * READ_BYTES_PER_FILE_BYTE,
               "an event costs more than the text that asks for it may");
 
 
@@ -209,13 +214,16 @@ void EventScript::ParseEventLine(char* line, ScriptEvent* event)
     }
 }
 
-void EventScript::Load(const char* path)
+void EventScript::Load(const char* path, ReadBudget* shared)
 {
     if (!path)
         return;
     FILE* f = OpenTextFile(path);
     if (!f)
         return;
+    ReadBudget own;
+    ReadBudget& budget = shared ? *shared : own;
+    budget.AddFile(DataFileSize(path));
     char buffer[EVENT_LINE_READ];
     ScriptEvent event;
 
@@ -236,6 +244,12 @@ void EventScript::Load(const char* path)
     fclose(f);
 
     uint32_t room = std::max(firing, kMinCapacity);
+    const uint32_t held = budget.Take(room, kEventBytes);
+    if (held < firing) {
+        fprintf(stderr, "%s: %u events, only the first %u kept: more memory than the production's files may cost\n",
+                path, firing, held);
+        firing = held;
+    }
     ScriptEvent* storage = new (std::nothrow) ScriptEvent[room];
     if (!storage)
         return;

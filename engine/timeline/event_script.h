@@ -27,6 +27,8 @@ const char* EventRefusal(const ScriptEvent& e);
 // that count as lines of their own.
 enum : int { EVENT_LINE_READ = 255 };
 
+class ReadBudget;
+
 // The time-sorted list of timeline events with its cursor.
 class EventScript {
 public:
@@ -43,8 +45,11 @@ public:
 
     // Keeps the lines that can fire (KeepsEvent); blank lines and the others
     // take no room. A line refused for a number that is not finite gets a
-    // "path:line:" message on stderr.
-    void Load(const char* path);
+    // "path:line:" message on stderr. The events and the sort's scratch come
+    // from `budget` (the production's, which the file's bytes join; without
+    // one a budget of its own): the events past what it holds are cut, with
+    // one stderr line.
+    void Load(const char* path, ReadBudget* budget = nullptr);
     static void ParseEventLine(char* line, ScriptEvent* event);
     void Sort();
     bool Next(ScriptEvent* destination);  // false when exhausted

@@ -158,6 +158,12 @@ TEST_P(UndecodableTest, ShowsTheThirdBoxAndEveryOperationIsHarmless)
     case 3:  // a rate no music has
         path = Tone("slow.wav", 500, 1, 1.0, 50);
         break;
+    case 4:  // a header announcing ten seconds, then not one sample: found by decoding
+        path = dir.File("cut.flac");
+        ASSERT_TRUE(sound_files_detail::WriteSamples(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2,
+                                                     Noise(441000, 2)));
+        std::filesystem::resize_file(path, 200);
+        break;
     }
     Music m;
     ASSERT_TRUE(m.Init(0));
@@ -187,11 +193,11 @@ TEST_P(UndecodableTest, ShowsTheThirdBoxAndEveryOperationIsHarmless)
 
 std::string UndecodableName(const ::testing::TestParamInfo<int>& i)
 {
-    const char* const names[] = {"Missing", "NotSound", "NoSamples", "RateOutOfRange"};
+    const char* const names[] = {"Missing", "NotSound", "NoSamples", "RateOutOfRange", "CutAfterItsHeader"};
     return names[i.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UndecodableTest, ::testing::Values(0, 1, 2, 3), UndecodableName);
+INSTANTIATE_TEST_SUITE_P(Files, UndecodableTest, ::testing::Values(0, 1, 2, 3, 4), UndecodableName);
 
 TEST_F(MusicTest, ABadSoundLineLeavesTheDemoOnItsTimer)
 {
@@ -624,8 +630,10 @@ TEST_P(LongFileTest, TheStreamHoldsTheWholeConversionAndLoopsAtItsEnd)
     m.Play();
     m.Pause();
     ASSERT_EQ(m.GetPosition(), 0.0f);
-    // Before, across and well after the first seconds, the end and round it.
-    for (float t : {0.0f, 1.0f, 2.99f, 3.01f, 5.5f, 9.97f, 10.5f}) {
+    // Before, across and well after what the load decoded (a tenth of a
+    // second, within the first chunk of 65536 frames), the end and round it:
+    // each jump taken as soon as the load returns, before the decoding gets there.
+    for (float t : {0.0f, 0.09f, 0.11f, 1.0f, 1.6f, 2.99f, 3.01f, 5.5f, 9.97f, 10.5f}) {
         m.SeekBack(100.0f);
         m.SeekForward(t);
         const int64_t at = int64_t(double(t) * 44100.0) % whole.frames;

@@ -237,11 +237,12 @@ Fields StateOf(const Demo& demo)
     Fields f;
     const std::string at = "demo";
     const auto& [scenes, pbuffers, layers, particleSystems, display, blurEnabled, saturationEnabled, eventScript,
-                 scriptPath, currentEvent, music, timer] = demo;
+                 scriptPath, currentEvent, music, timer, readBudget] = demo;
     Put(f, at + ".scenes.count", scenes.count), Put(f, at + ".pbuffers.count", pbuffers.count);
     Put(f, at + ".layers.count", layers.count), Put(f, at + ".particleSystems.count", particleSystems.count);
     PUT(display), PUT(blurEnabled), PUT(saturationEnabled), PUT(eventScript), PUT(scriptPath), PUT(currentEvent);
     PUT(music), PUT(timer);
+    Put(f, at + ".readBudget.total", readBudget.Total()), Put(f, at + ".readBudget.left", readBudget.Left());
     for (uint32_t i = 0; i < pbuffers.count; ++i)
         Put(f, at + ".pbuffers[" + std::to_string(i) + "]", pbuffers[i]);
     for (uint32_t i = 0; i < scenes.count; ++i)

@@ -265,6 +265,29 @@ TEST_F(CaptureOfDemo, EachFileIsOneEncodingOfItsPixelsNoLargerThanFreeImagesFast
     }
 }
 
+TEST(Capture, EveryFileDecodesToExactlyThePixelsDrawn)
+{
+    // The tool's test hook reads each frame back a second time, as RGB into
+    // plain memory beside the pixel buffers and the encoders: every PNG, of
+    // every frame of a moving picture, decodes to exactly those pixels.
+    Production p(3.0, kScript);
+    std::string err;
+    ASSERT_EQ(p.Capture("--from 1.4 --out frames", &err, "TESMAR_CAPTURE_READBACK=1"), 0) << err;
+    for (int n = 84; n <= 120; ++n) {
+        const std::string png = p.dir.File("frames/" + FrameNames(n, n)[0]);
+        SCOPED_TRACE(png);
+        const std::string drawn = ReadFileBytes(png + ".rgb");
+        ASSERT_EQ(drawn.size(), size_t(kWidth) * kHeight * 3);
+        Image image = LoadPng(png);
+        ASSERT_EQ(image.width, kWidth);
+        ASSERT_EQ(image.height, kHeight);
+        EXPECT_TRUE(std::string(image.rgb.begin(), image.rgb.end()) == drawn);
+    }
+    // The frames change: the same picture every time would prove little.
+    EXPECT_NE(ReadFileBytes(p.dir.File("frames/000100.png.rgb")), ReadFileBytes(p.dir.File("frames/000110.png.rgb")));
+    EXPECT_NE(ReadFileBytes(p.dir.File("frames/000090.png.rgb")), ReadFileBytes(p.dir.File("frames/000091.png.rgb")));
+}
+
 TEST(PngEncoder, EveryPictureDecodesToExactlyItsPixels)
 {
     // Edges, gradients, noise and flat runs, whose Paeth predictions go every
@@ -288,6 +311,13 @@ TEST(PngEncoder, EveryPictureDecodesToExactlyItsPixels)
                 p[0] = region == 0 ? uint8_t(seed >> 24) : region == 1 ? uint8_t(x * 3) : region == 2 ? 255 : 0;
                 p[1] = region == 0 ? uint8_t(seed >> 16) : uint8_t(y * 5 + x);
                 p[2] = region == 3 ? uint8_t(seed >> 8) : uint8_t(255 - y);
+                // Flat patches and whole flat rows between the noise: runs
+                // of every length, most over the longest deflate can send.
+                if ((x / 29 + y / 31) % 5 == 4 || y % 50 < 3) {
+                    p[0] = 17;
+                    p[1] = 99;
+                    p[2] = 200;
+                }
             }
         std::vector<unsigned char> png;
         ASSERT_TRUE(encoder.Encode(uint32_t(c.width), uint32_t(c.height), ToBgra(image, 0xA5).data(), &png));
@@ -427,6 +457,14 @@ TEST(Capture, BadRequestsFailWithAMessage)
         {"--frame 1 --to 2", 2, "--frame writes one still image"},
         {"--discard --out o", 2, "--discard writes nothing and cannot be combined with --out or --video"},
         {"--video o.mp4 --discard", 2, "--discard writes nothing"},
+        {"--video o.mp4 --quality 52", 2, "--quality: \"52\" is not a constant rate factor from 0 to 51"},
+        {"--video o.mp4 --quality -1", 2, "--quality: \"-1\" is not a constant rate factor"},
+        {"--video o.mp4 --quality=nan", 2, "--quality: \"nan\" is not a constant rate factor"},
+        {"--video o.mp4 --quality", 2, "--quality needs a value"},
+        {"--video o.mp4 --preset quick", 2, "--preset: \"quick\" is not one of libx264's presets: ultrafast"},
+        {"--video o.mp4 --preset Medium", 2, "--preset: \"Medium\" is not one of"},
+        {"--quality 20 --to 1", 2, "--quality and --preset say how --video encodes: give --video FILE too"},
+        {"--preset fast --to 1", 2, "give --video FILE too"},
         {"--speed 2", 2, "unknown option \"--speed\""},
         {"other-folder", 2, "unexpected argument \"other-folder\""},
         {"--out a-file --to 1", 1, "\"a-file\" exists and is not a folder"},

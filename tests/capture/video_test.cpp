@@ -53,9 +53,11 @@ struct VideoProduction {
         EXPECT_TRUE(WriteToneWav(dir.File(files.sound), 44100, 2, 3.0, 440.0, 0.5));
         WriteProduction(dir, files);
     }
-    int Capture(const std::string& args, std::string* err, const std::string& env = "") const
+    int Capture(const std::string& args, std::string* err, const std::string& env = "",
+                const std::string& prefix = "") const
     {
-        return RunCommand("env " + env + " '" + ToolPath("tesmar-capture") + "' " + args, dir.Path(), err, nullptr, 180);
+        return RunCommand(prefix + "env " + env + " '" + ToolPath("tesmar-capture") + "' " + args, dir.Path(), err,
+                          nullptr, 180);
     }
 };
 
@@ -168,6 +170,43 @@ TEST_F(Video, WithOutTheFramesAndTheMusicAreWrittenToo)
     EXPECT_TRUE(fs::exists(p.dir.File("frames/000010.png")));
     EXPECT_FALSE(fs::exists(p.dir.File("frames/000011.png")));
     EXPECT_TRUE(fs::exists(p.dir.File("frames/music.wav")));
+}
+
+// The settings libx264 writes into its stream ("options: cabac=1 ref=3 ...").
+std::string EncoderSettings(const std::string& file)
+{
+    std::string bytes = ReadFileBytes(file);
+    size_t at = bytes.find("options: ");
+    return at == std::string::npos ? "" : bytes.substr(at, bytes.find('\0', at) - at);
+}
+
+TEST_F(Video, QualityAndPresetReachTheEncoderWhichTakesItsShareOfTheProcessors)
+{
+    // What libx264's presets set: subme and ref from ultrafast (0, 1) by
+    // veryfast (2, 1) to medium (7, 3) and slow (8, 5); ultrafast turns off CABAC.
+    struct Case {
+        const char* prefix;
+        const char* args;
+        std::vector<const char*> settings;
+    };
+    const Case cases[] = {
+        {"", "--quality 30 --preset ultrafast", {" cabac=0 ", " ref=1 ", " subme=0 ", " crf=30.0 "}},
+        {"", "--quality=12.5 --preset veryfast", {" cabac=1 ", " ref=1 ", " subme=2 ", " crf=12.5 "}},
+        {"", "--preset slow", {" ref=5 ", " subme=8 ", " crf=23.0 "}},
+        {"", "", {" ref=3 ", " subme=7 ", " crf=23.0 "}},
+        // Half of the processors it may run on: the other half draws.
+        {"taskset -c 0,1 ", "--preset ultrafast", {" threads=1 "}},
+    };
+    VideoProduction p;
+    for (const Case& c : cases) {
+        std::string err;
+        fs::remove(p.dir.File("demo.mkv"));
+        ASSERT_EQ(p.Capture("--fps 10 --to 0.5 --video demo.mkv " + std::string(c.args), &err, "", c.prefix), 0)
+            << c.args << "\n" << err;
+        const std::string settings = EncoderSettings(p.dir.File("demo.mkv"));
+        for (const char* s : c.settings)
+            EXPECT_NE(settings.find(s), std::string::npos) << c.args << ": " << s << " not in " << settings;
+    }
 }
 
 TEST_F(Video, OddSidesArePaddedToEvenOnes)

@@ -48,7 +48,7 @@ void ReloadScript(Demo& demo, DemoState* configured, ReloadResult* result)
     if (Refuses(EventScriptFindings(demo), result))
         return;
     EventScript* fresh = new EventScript();
-    fresh->Load(demo.scriptPath);
+    fresh->Load(demo.scriptPath, &demo.readBudget);
     fresh->Sort();
     result->unchangedUntil = ScriptsAgreeUntil(demo.eventScript, fresh);
     // The events fired so far, before the current one, which is the next

@@ -10,7 +10,8 @@
 
 const char* const kCaptureUsage =
     "usage: tesmar-capture [-C DIR] [--fps N] [--from S] [--to S] [--frame T] [--out DIR]\n"
-    "                      [--video FILE] [--scale F] [--discard]\n"
+    "                      [--video FILE [--quality Q] [--preset NAME]] [--scale F] [--discard]\n"
+    "                      [--segment K/N]\n"
     "Runs the production in the working directory on a frame clock and writes\n"
     "every frame as DIR/NNNNNN.png (frame n is drawn at n / N seconds) and the\n"
     "music heard over those frames as DIR/music.wav.\n"
@@ -24,10 +25,16 @@ const char* const kCaptureUsage =
     "  --video FILE  make FILE (say out.mp4) with ffmpeg instead: H.264 at N frames\n"
     "              a second with the music as AAC; with --out the PNGs and the\n"
     "              WAV are written too\n"
+    "  --quality Q  the video's constant rate factor, 0 (lossless) to 51 (worst)\n"
+    "              (default 23)\n"
+    "  --preset NAME  libx264's preset, from ultrafast (the fastest, largest files)\n"
+    "              to placebo (default medium)\n"
     "  --scale F   frames F times the window's size each way, F from 0.25 to 8\n"
     "              (default 1); 2D keeps its place in the window\n"
     "  --discard   draw the same frames but read nothing back and write nothing\n"
-    "              (drawing alone, to measure what a capture adds)\n";
+    "              (drawing alone, to measure what a capture adds)\n"
+    "  --segment K/N  write only the K-th of N equal runs of those frames (named\n"
+    "              as in the whole capture), then a file \"done\" beside them\n";
 
 static bool ParseSeconds(const char* name, const char* text, double* value, std::string* error)
 {
@@ -47,6 +54,36 @@ static bool ParseSeconds(const char* name, const char* text, double* value, std:
         return false;
     }
     *value = v;
+    return true;
+}
+
+// "K/N" with 1 <= K <= N.
+static bool ParseSegment(const std::string& text, uint32_t* k, uint32_t* n, std::string* error)
+{
+    size_t slash = text.find('/');
+    auto whole = [](const std::string& t, uint32_t* v) {
+        if (t.empty() || t.size() > 6 || strspn(t.c_str(), "0123456789") != t.size())
+            return false;
+        *v = uint32_t(strtoul(t.c_str(), nullptr, 10));
+        return true;
+    };
+    if (slash == std::string::npos || !whole(text.substr(0, slash), k) || !whole(text.substr(slash + 1), n) ||
+        *k < 1 || *k > *n) {
+        *error = "--segment: \"" + text + "\" is not K/N with whole numbers 1 <= K <= N (at most 999999)";
+        return false;
+    }
+    return true;
+}
+
+static bool ParseQuality(const char* text, double* quality, std::string* error)
+{
+    char* end = nullptr;
+    double v = strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || !(v >= kVideoMinQuality && v <= kVideoMaxQuality)) {
+        *error = std::string("--quality: \"") + text + "\" is not a constant rate factor from 0 to 51";
+        return false;
+    }
+    *quality = v;
     return true;
 }
 
@@ -108,7 +145,8 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             hasValue = true;
         }
         if (name != "--fps" && name != "--from" && name != "--to" && name != "--frame" && name != "--out" &&
-            name != "--video" && name != "--scale") {
+            name != "--video" && name != "--quality" && name != "--preset" && name != "--segment" &&
+            name != "--scale") {
             *error = "unknown option \"" + name + "\"";
             return false;
         }
@@ -135,6 +173,22 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             if (!ParseSeconds("--frame", v, &o.frameTime, error))
                 return false;
             o.hasFrame = true;
+        } else if (name == "--segment") {
+            if (!ParseSegment(value, &o.segment, &o.segments, error))
+                return false;
+        } else if (name == "--quality") {
+            if (!ParseQuality(v, &o.encoding.quality, error))
+                return false;
+            o.hasEncoding = true;
+        } else if (name == "--preset") {
+            if (!IsVideoPreset(value)) {
+                *error = "--preset: \"" + value + "\" is not one of libx264's presets:";
+                for (const char* const* p = kVideoPresets; *p; ++p)
+                    *error += std::string(" ") + *p;
+                return false;
+            }
+            o.encoding.preset = value;
+            o.hasEncoding = true;
         } else if (name == "--scale") {
             if (!ParseScale(v, &o.scale, error))
                 return false;
@@ -161,8 +215,16 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
         *error = "--discard writes nothing and cannot be combined with --out or --video";
         return false;
     }
+    if (o.hasEncoding && o.videoPath.empty()) {
+        *error = "--quality and --preset say how --video encodes: give --video FILE too";
+        return false;
+    }
     if (o.hasFrame && (o.hasFrom || o.hasTo)) {
         *error = "--frame writes one still image and cannot be combined with --from or --to";
+        return false;
+    }
+    if (o.hasFrame && o.segment) {
+        *error = "--frame writes one still image and cannot be combined with --segment";
         return false;
     }
     if (o.hasFrom && o.hasTo && o.from > o.to) {
@@ -202,4 +264,13 @@ FrameRange CaptureFrameRange(const CaptureOptions& o)
     r.first = o.hasFrom ? FirstFrameAtOrAfter(o.from, o.fps) : 0;
     r.last = o.hasTo ? LastFrameAtOrBefore(o.to, o.fps) : kNoLastFrame;
     return r;
+}
+
+bool SegmentFrames(const FrameRange& whole, uint32_t k, uint32_t n, FrameRange* segment)
+{
+    const unsigned __int128 total = whole.last - whole.first + 1;
+    const uint64_t begin = uint64_t(total * (k - 1) / n), end = uint64_t(total * k / n);
+    segment->first = whole.first + begin;
+    segment->last = whole.first + end - 1;  // not a frame when end == begin
+    return end > begin;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Command line of tesmar-capture.
+#include "video_writer.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,8 +16,12 @@ struct CaptureOptions {
     std::string outDir = "capture";
     bool hasOut = false;    // --out given: frames and music are written there
     std::string videoPath;  // --video: the video file; "" for none
+    VideoEncoding encoding;    // --quality, --preset: how --video encodes
+    bool hasEncoding = false;  // either given
     double scale = 1.0;     // --scale: frames this many times the window's size
     bool discard = false;   // --discard: the frames drawn, nothing read back or written
+    uint32_t segment = 0;   // --segment K/N: K, 1 to N; 0 for the whole capture
+    uint32_t segments = 0;  // N
     bool help = false;
     std::string directory;  // -C: the production's folder; "" for the working directory
 };
@@ -40,5 +46,14 @@ constexpr double kMaxCaptureSeconds = 1.0e7;
 bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::string* error);
 
 FrameRange CaptureFrameRange(const CaptureOptions& options);
+
+// Segment k of n of the frames `whole` (first..last, both finite): frames
+// first + floor((k - 1) T / n) to first + floor(k T / n) - 1 of its T. False
+// when that is none.
+bool SegmentFrames(const FrameRange& whole, uint32_t k, uint32_t n, FrameRange* segment);
+
+// The file a segment's capture writes last into its folder, once all its
+// other files are whole: what it wrote, for the join.
+inline constexpr const char* kSegmentDoneName = "done";
 
 extern const char* const kCaptureUsage;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ static const size_t kReadDepth = 2;
 FrameWriter::FrameWriter(unsigned workers)
 {
     pixelBuffers = GLEW_ARB_pixel_buffer_object && glGenBuffersARB && glMapBufferARB;
+    writeReadback = getenv("TESMAR_CAPTURE_READBACK") != nullptr;
     if (workers == 0)
         workers = std::max(1u, std::thread::hardware_concurrency());
     limit = size_t(workers) * 2;
@@ -97,6 +99,9 @@ bool FrameWriter::Queue(uint32_t width, uint32_t height, const std::string& path
             return false;
         }
     }
+    UnmapEncoded();
+    if (writeReadback)
+        WriteReadback(width, height, path);
     // Four bytes a pixel in the order the GL keeps them, rows bottom-up; the
     // workers repack them.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -122,25 +127,61 @@ bool FrameWriter::Queue(uint32_t width, uint32_t height, const std::string& path
     return reading.size() <= kReadDepth || CollectOldest();
 }
 
+void FrameWriter::WriteReadback(uint32_t width, uint32_t height, const std::string& path)
+{
+    std::vector<unsigned char> rgb(size_t(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(OutputReadBuffer());
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    FILE* f = fopen((path + ".rgb").c_str(), "wb");
+    if (f) {
+        fwrite(rgb.data(), 1, rgb.size(), f);
+        fclose(f);
+    }
+}
+
 bool FrameWriter::CollectOldest()
 {
     Reading r = std::move(reading.front());
     reading.pop_front();
-    Job job = Fresh(r.width, r.height, r.path);
     glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, r.buffer);
     const void* pixels = glMapBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB);
-    if (pixels) {
-        memcpy(job.bgra.data(), pixels, job.bgra.size());
-        glUnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
-    }
     glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
-    freeBuffers.push_back(r.buffer);
     if (!pixels) {
+        freeBuffers.push_back(r.buffer);
         std::lock_guard<std::mutex> hold(lock);
         Fail("cannot read back the frame for \"" + r.path + "\"");
         return false;
     }
-    return Hand(std::move(job));
+    // It stays mapped while the frames after it are drawn and read into
+    // other buffers, until its worker is done with it.
+    Job job;
+    job.width = r.width;
+    job.height = r.height;
+    job.path = r.path;
+    job.mapped = static_cast<const unsigned char*>(pixels);
+    job.buffer = r.buffer;
+    if (Hand(std::move(job)))
+        return true;
+    std::lock_guard<std::mutex> hold(lock);
+    encoded.push_back(r.buffer);
+    return false;
+}
+
+void FrameWriter::UnmapEncoded()
+{
+    std::vector<uint32_t> done;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        done.swap(encoded);
+    }
+    for (uint32_t buffer : done) {
+        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer);
+        glUnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
+        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+        freeBuffers.push_back(buffer);
+    }
 }
 
 // Encodes into memory, then waits for its turn to write, so the files appear
@@ -164,10 +205,13 @@ void FrameWriter::Work()
         }
         changed.notify_all();  // room in the queue
 
-        bool encoded = encoder.Encode(job.width, job.height, job.bgra.data(), &png);
+        bool encodedOk = encoder.Encode(job.width, job.height, job.mapped ? job.mapped : job.bgra.data(), &png);
         {
             std::lock_guard<std::mutex> hold(lock);
-            spare.push_back(std::move(job.bgra));
+            if (job.mapped)
+                encoded.push_back(job.buffer);
+            else
+                spare.push_back(std::move(job.bgra));
         }
 
         std::unique_lock<std::mutex> hold(lock);
@@ -177,7 +221,7 @@ void FrameWriter::Work()
             // always whole, whenever the process ends.
             const std::string& scratch = ScratchFor(job.path);
             bool ok = false;
-            if (encoded) {
+            if (encodedOk) {
                 FILE* f = fopen(scratch.c_str(), "wb");
                 if (f) {
                     ok = fwrite(png.data(), 1, png.size(), f) == png.size();
@@ -214,9 +258,14 @@ bool FrameWriter::Finish()
     while (!reading.empty())
         if (!CollectOldest())
             reading.clear();
-    std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [&] { return nextToWrite == queued; });
-    return !failed;
+    bool ok;
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return nextToWrite == queued; });
+        ok = !failed;
+    }
+    UnmapEncoded();
+    return ok;
 }
 
 std::string FrameWriter::Error()

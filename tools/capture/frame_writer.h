@@ -24,11 +24,13 @@ public:
     // message is in Error(). After a failure nothing more is written, so the
     // files written are the frames before the failed one. Where the GL has
     // pixel buffer objects the read goes into one and is collected two
-    // frames later, so the main thread never waits for it.
+    // frames later, so the main thread never waits for it, and the worker
+    // encodes from its mapping: the pixels are never copied again.
     bool Queue(uint32_t width, uint32_t height, const std::string& path);
     // Collects the frames still being read back (the GL context must still
     // be current) and waits until every queued frame is written; false when
-    // one failed. Without it, the destructor drops the frames being read.
+    // one failed. The workers encode from the GL's own buffers: it must
+    // come before the GL context goes, after a failure too.
     bool Finish();
     std::string Error();
 
@@ -39,6 +41,10 @@ private:
         uint64_t sequence = 0;
         uint32_t width = 0, height = 0;
         std::vector<unsigned char> bgra;  // bottom-up rows, 4 bytes a pixel
+        // Or the pixel buffer object they were read into, mapped: the worker
+        // encodes straight from it, and the main thread unmaps it after.
+        const unsigned char* mapped = nullptr;
+        uint32_t buffer = 0;
         std::string path;
     };
     struct Reading {
@@ -51,11 +57,19 @@ private:
     bool Hand(Job job);          // to the workers
     Job Fresh(uint32_t width, uint32_t height, const std::string& path);
     bool CollectOldest();
+    void UnmapEncoded();  // main thread: the buffers the workers are done with
     // The file a frame is written to before it takes its name (one at a
     // time, under `lock`); removed should the process be abandoned.
     const std::string& ScratchFor(const std::string& path);
     std::string scratch, scratchDir;
     int scratchSlot = -1;
+
+    // For the tests: with TESMAR_CAPTURE_READBACK set in the environment,
+    // each frame is also read back at once as RGB into client memory (not
+    // through the pixel buffers and the encoders) and written raw beside its
+    // PNG as "NNNNNN.png.rgb", rows bottom-up.
+    bool writeReadback = false;
+    void WriteReadback(uint32_t width, uint32_t height, const std::string& path);
 
     // Main thread only: read-backs in flight and pixel buffers to reuse.
     std::deque<Reading> reading;
@@ -66,6 +80,7 @@ private:
     std::condition_variable changed;
     std::deque<Job> waiting;
     std::vector<std::vector<unsigned char>> spare;  // pixel buffers to reuse, without fresh page faults
+    std::vector<uint32_t> encoded;  // mapped pixel buffer objects whose frames are encoded
     size_t limit;
     uint64_t queued = 0;       // jobs handed in
     uint64_t nextToWrite = 0;  // the sequence whose file goes next

@@ -5,6 +5,8 @@
 #include "frame_writer.h"
 #include "music_writer.h"
 #include "production_scan.h"
+#include "segment_record.h"
+#include "stop_frame.h"
 #include "video_writer.h"
 
 #include "support/tool_support.h"
@@ -12,6 +14,8 @@
 #include "audio/music.h"
 #include "config/config.h"
 #include "core/demo.h"
+#include "core/demo_state.h"
+#include "core/replay.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/exit.h"
@@ -23,6 +27,7 @@
 #include "core/dispatch.h"
 #include "timeline/event_script.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cerrno>
 #include <cstdlib>
@@ -53,7 +58,6 @@ struct FrameContext {
     FrameWriter* writer = nullptr;  // which encodes them
     VideoWriter* video = nullptr;   // and/or to the video
     uint32_t fps = 0;
-    bool write = false;
     bool failed = false;
     std::string error;
 };
@@ -61,7 +65,7 @@ struct FrameContext {
 static void WriteFrame(Demo& d, void* user)
 {
     FrameContext& ctx = *static_cast<FrameContext*>(user);
-    if (!ctx.write || !d.display)
+    if (!d.display)
         return;
     const OutputSize& frame = Output();
     if (ctx.pngs && !ctx.writer->Queue(frame.width, frame.height, FramePath(ctx.outDir, FrameClockFrame()))) {
@@ -117,6 +121,34 @@ static bool PrepareOutDir(const std::string& dir, std::string* error)
     return true;
 }
 
+// A segment's folder: where its frames go, or its video without them.
+static std::string SegmentFolder(const CaptureOptions& options, bool writePngs)
+{
+    if (writePngs)
+        return options.outDir;
+    const fs::path parent = fs::path(options.videoPath).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+// The marker that a segment is complete, written after all its files.
+static bool WriteSegmentDone(const std::string& folder, const CaptureOptions& options, const FrameRange* frames,
+                             std::string* error)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    SegmentRecord record;
+    record.segment = options.segment;
+    record.segments = options.segments;
+    record.hasFrames = frames != nullptr;
+    if (frames) {
+        record.first = frames->first;
+        record.last = frames->last;
+    }
+    record.fps = options.fps;
+    record.music = demo.music && demo.music->HasStream() ? demo.music->FilePath() : "";
+    return WriteSegmentRecord(folder, record, error);
+}
+
 int main(int argc, char** argv)
 {
     StartTool("tesmar-capture");
@@ -143,9 +175,13 @@ int main(int argc, char** argv)
     VideoWriter video;
     const bool makeVideo = !options.videoPath.empty();
     const bool writePngs = !options.discard && (!makeVideo || options.hasOut);
+    if (makeVideo && options.segment) {
+        std::error_code ec;  // a segment's folder is made for it
+        fs::create_directories(SegmentFolder(options, false), ec);
+    }
     if (makeVideo) {
         std::string ffmpeg = FindFfmpeg(&error);
-        if (ffmpeg.empty() || !video.Prepare(ffmpeg, options.videoPath, &error)) {
+        if (ffmpeg.empty() || !video.Prepare(ffmpeg, options.videoPath, options.encoding, &error)) {
             fprintf(stderr, "tesmar-capture: %s\n", error.c_str());
             return CAPTURE_EXIT_FAILED;
         }
@@ -186,27 +222,36 @@ int main(int argc, char** argv)
     StartDemo(demo);
     realClock.start = realClock.source.queryCounter();  // the rate counts the frames only
 
-    const FrameRange range = CaptureFrameRange(options);
-    float stopTime = 0.0f;
-    const bool hasStop = demo.eventScript && FindDemoStop(*demo.eventScript, &stopTime);
+    // The whole capture's frames are known before the first is drawn: a
+    // segment of them, or the first of --from, is reached by replay.
+    FrameRange range = CaptureFrameRange(options);
+    const StopFrame stop = FindStopFrame(demo, options.fps, &error);
     const bool hasMusic = demo.music && demo.music->HasStream();
-    const double musicLength = hasMusic ? double(demo.music->GetLength()) : 0.0;
-    if (range.last == kNoLastFrame) {
-        if (!hasStop)
-            return Fail("the production has no FX_STOP event for DEMO, so it never ends by itself: give --to S "
-                        "(or --frame T)");
-        if (musicLength > 0.0 && double(stopTime) >= musicLength) {
-            char message[256];
-            snprintf(message, sizeof message,
-                     "the FX_STOP event for DEMO at %.3f s lies beyond the end of the looping music (%.3f s), "
-                     "so it never fires: give --to S",
-                     double(stopTime), musicLength);
-            return Fail(message);
-        }
+    if (range.last == kNoLastFrame && !stop.hasStop)
+        return Fail("the production has no FX_STOP event for DEMO, so it never ends by itself: give --to S "
+                    "(or --frame T)");
+    if (range.last == kNoLastFrame && !stop.fires)
+        return Fail(error);
+    if (stop.fires)
+        range.last = std::min(range.last, stop.frame);
+    if (range.last < range.first) {
+        char message[256];
+        snprintf(message, sizeof message,
+                 "the production stopped at frame %" PRIu64 " (%.3f s), before the first frame asked for", stop.frame,
+                 double(stop.frame) / options.fps);
+        return Fail(message);
     }
-    // Without --to the stop fires at its time or never: a capture that has
-    // run a loop of the music and a second past it gives up.
-    const double giveUpSeconds = hasStop ? double(stopTime) + musicLength + 1.0 : 0.0;
+    FrameRange wanted = range;
+    if (options.segment && !SegmentFrames(range, options.segment, options.segments, &wanted)) {
+        // An empty segment: nothing to draw, only the marker that it is done.
+        if (!options.discard && !WriteSegmentDone(SegmentFolder(options, writePngs), options, nullptr, &error))
+            return Fail(error);
+        fprintf(stderr, "tesmar-capture: segment %u/%u of %" PRIu64 " frames holds none; nothing to write\n",
+                options.segment, options.segments, range.last - range.first + 1);
+        demo.Shutdown();
+        FrameClockStop();
+        return 0;
+    }
 
     FrameWriter writer;  // encodes on every core while the main thread draws
     FrameContext ctx;
@@ -219,53 +264,50 @@ int main(int argc, char** argv)
     uint64_t firstWritten = 0;
     uint64_t lastWritten = 0;
     bool interrupted = false;
-    uint64_t frame = 0;
+    uint64_t frame = wanted.first;
+    if (frame > 0) {
+        DemoState configured;
+        SaveDemoState(demo, &configured);
+        ReplayCache cache;
+        ReplayToFrame(demo, configured, frame, options.fps, &cache);
+    }
     for (;; ++frame) {
-        FrameClockSetFrame(frame);
-        ctx.write = frame >= range.first && frame <= range.last;
-        bool quit = demo.RunFrame(WriteFrame, &ctx);
-        if (ctx.failed)
-            return Fail(ctx.error);
-        if (ctx.write) {
-            if (written == 0)
-                firstWritten = frame;
-            lastWritten = frame;
-            ++written;
+        bool quit = false;
+        if (frame == wanted.first && frame > 0) {
+            quit = demo.FinishFrame(WriteFrame, &ctx);  // the replay drew it
+        } else {
+            FrameClockSetFrame(frame);
+            quit = demo.RunFrame(WriteFrame, &ctx);
         }
-        Progress(realClock, frame, options.fps, frame + 1, options.discard ? 0 : written, false);
+        if (ctx.failed) {
+            writer.Finish();  // the encoders read the GL's buffers: done before it shuts down
+            return Fail(ctx.error);
+        }
+        if (written == 0)
+            firstWritten = frame;
+        lastWritten = frame;
+        ++written;
+        Progress(realClock, frame, options.fps, frame - wanted.first + 1, options.discard ? 0 : written, false);
         if (quit) {
             // FX_STOP stays the current event when it fires.
             interrupted = !(IsDemoStop(demo.currentEvent) && TimelineNow(demo) >= demo.currentEvent.time);
             break;
         }
-        if (frame == range.last)
+        if (frame == wanted.last)
             break;
-        if (range.last == kNoLastFrame && double(frame) / options.fps > giveUpSeconds) {
-            char message[256];
-            snprintf(message, sizeof message,
-                     "the FX_STOP event for DEMO at %.3f s had not fired by %.3f s: give --to S", double(stopTime),
-                     double(frame) / options.fps);
-            return Fail(message);
-        }
     }
     if (!writer.Finish())
         return Fail(writer.Error());
-    Progress(realClock, frame, options.fps, frame + 1, options.discard ? 0 : written, true);
-
-    if (written == 0) {
-        char message[256];
-        snprintf(message, sizeof message,
-                 "the production stopped at frame %" PRIu64 " (%.3f s), before the first frame asked for", frame,
-                 double(frame) / options.fps);
-        return Fail(message);
-    }
+    Progress(realClock, frame, options.fps, frame - wanted.first + 1, options.discard ? 0 : written, true);
 
     // An interrupted capture keeps what it wrote (whole PNGs and the music
     // over them) but makes no video: the video's partial files go with the
     // VideoWriter.
     interrupted = interrupted || StopSignal() != 0;
     const std::string wavPath = writePngs ? options.outDir + "/music.wav" : video.ScratchPath("-music.wav");
-    if (hasMusic && !options.discard && (writePngs || !interrupted)) {
+    // A segment's video is the frames alone: the join adds the whole music once.
+    const bool videoMusic = hasMusic && !options.segment;
+    if (hasMusic && !options.discard && (writePngs || (videoMusic && !interrupted))) {
         if (!WriteMusicWav(demo.music->FilePath(), firstWritten, lastWritten, options.fps, wavPath, &error))
             return Fail(error);
     }
@@ -273,14 +315,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "tesmar-capture: no video is made of an interrupted capture (%" PRIu64 " frame%s captured)\n",
                 written, written == 1 ? "" : "s");
     } else if (makeVideo) {
-        bool made = video.Finish(hasMusic ? wavPath : "", &error);
-        if (!writePngs)
+        bool made = video.Finish(videoMusic ? wavPath : "", &error);
+        if (!writePngs && videoMusic)
             unlink(wavPath.c_str());
         if (!made)
             return Fail(error);
         fprintf(stderr, "tesmar-capture: wrote %s (%" PRIu64 " frame%s at %u frames a second%s)\n",
                 options.videoPath.c_str(), written, written == 1 ? "" : "s", options.fps,
-                hasMusic ? ", with the music" : "");
+                videoMusic ? ", with the music" : "");
     }
 
     if (options.discard)
@@ -310,6 +352,11 @@ int main(int argc, char** argv)
                 options.fps, firstWritten, options.outDir.c_str(),
                 hasMusic ? (" -i " + wavPath).c_str() : "");
 
+    if (options.segment && !options.discard && !interrupted) {
+        const FrameRange done = {firstWritten, lastWritten};
+        if (!WriteSegmentDone(SegmentFolder(options, writePngs), options, &done, &error))
+            return Fail(error);
+    }
     demo.Shutdown();
     FrameClockStop();
     if (StopSignal() != 0) {

@@ -4,17 +4,20 @@
 
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// libdeflate's fastest level: with the Paeth filter, on the sample's frames,
-// files 0.91 times the size of zlib's fastest level with libpng's filters
-// (FreeImage's save) in about half the time; levels 2 to 4 save another 2 to
-// 4 % for 1.3 to 1.8 times the time.
+// The rows go through RunDeflater (literals and runs, codes fitted to each
+// block): on the sample's Paeth-filtered frames, whose textures are
+// noise-like, deflate's short matches at its fastest level cost more bits
+// than they save. Rows whose runs pack to less than 1 / kMatchRatio of their
+// bytes are deflated by libdeflate at kDeflateLevel too, and those that pack
+// to less than 1 / kFlatRatio at kStrongLevel as well; the smallest is kept.
+const size_t kMatchRatio = 8;
 const int kDeflateLevel = 1;
-
-// Pictures whose rows deflate to less than 1 / kFlatRatio of their bytes are
-// deflated at kStrongLevel too, and the smaller stream kept.
 const size_t kFlatRatio = 64;
 const int kStrongLevel = 9;
 
@@ -47,6 +50,32 @@ inline unsigned char Paeth(int a, int b, int c)
     int pa = abs(b - c), pb = abs(a - c), pc = abs(a + b - 2 * c);
     int bc = pb <= pc ? b : c;
     return uint8_t(pa <= pb && pa <= pc ? a : bc);
+}
+
+// Filters bytes [3, size) of a row: out[i] = cur[i] - Paeth(left, up, up-left).
+// The encoder's predictions read only unfiltered bytes, so eight at a time
+// go through 16-bit lanes with the same rule.
+void FilterPaeth(const unsigned char* cur, const unsigned char* up, size_t size, unsigned char* out)
+{
+    size_t i = 3;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&](const unsigned char* p) { return _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)p), zero); };
+    auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    for (; i + 8 <= size; i += 8) {
+        const __m128i a = load(cur + i - 3), b = load(up + i), c = load(up + i - 3), x = load(cur + i);
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = absolute(bc), pb = absolute(ac), pc = absolute(_mm_add_epi16(bc, ac));
+        const __m128i cOverB = _mm_cmpgt_epi16(pb, pc);
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i other = _mm_or_si128(_mm_andnot_si128(cOverB, b), _mm_and_si128(cOverB, c));
+        const __m128i predicted = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, other));
+        const __m128i d = _mm_and_si128(_mm_sub_epi16(x, predicted), _mm_set1_epi16(0xFF));
+        _mm_storel_epi64((__m128i*)(out + i), _mm_packus_epi16(d, zero));
+    }
+#endif
+    for (; i < size; ++i)
+        out[i] = uint8_t(cur[i] - Paeth(cur[i - 3], up[i], up[i - 3]));
 }
 
 }  // namespace
@@ -84,8 +113,7 @@ bool PngEncoder::Encode(uint32_t width, uint32_t height, const unsigned char* bg
         out[0] = 4;  // Paeth
         for (size_t i = 0; i < 3 && i < stride; ++i)
             out[1 + i] = uint8_t(cur[i] - up[i]);  // no left neighbours: Paeth is Up
-        for (size_t i = 3; i < stride; ++i)
-            out[1 + i] = uint8_t(cur[i] - Paeth(cur[i - 3], up[i], up[i - 3]));
+        FilterPaeth(cur, up, stride, out + 1);
     }
 
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -113,23 +141,28 @@ bool PngEncoder::Encode(uint32_t width, uint32_t height, const unsigned char* bg
     CloseChunk(png, start, "pHYs");
 
     start = png->size();
-    const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
-    png->resize(start + 8 + bound);
-    size_t packed = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), png->data() + start + 8, bound);
-    if (packed == 0)
+    png->resize(start + 8);
+    if (!runs.Compress(rows.data(), rows.size(), png))
         return false;
-    // A nearly flat picture (a black frame, a fade) deflates to almost
-    // nothing at any level, and in little time: there the fastest level's
-    // coarser blocks would cost a few bytes over zlib's, so a stronger level
-    // is tried too (level 9: the strongest, 12, takes a tenth of a second on
-    // a black 800 x 600 frame).
-    if (strong && packed < rows.size() / kFlatRatio) {
+    size_t packed = png->size() - start - 8;
+    // Where the runs leave little (flat areas, fades, a black frame),
+    // deflate's matches reach further back, and they take little time on
+    // such pictures: the fastest level is tried too, and on a nearly flat
+    // picture a strong one (level 9: the strongest, 12, takes a tenth of a
+    // second on a black 800 x 600 frame); the smallest stream is kept.
+    if (packed < rows.size() / kMatchRatio) {
+        const size_t bound = libdeflate_zlib_compress_bound(compressor, rows.size());
         std::vector<unsigned char>& other = line[0];  // free until the next picture
         other.resize(bound);
-        size_t smaller = libdeflate_zlib_compress(strong, rows.data(), rows.size(), other.data(), bound);
-        if (smaller != 0 && smaller < packed) {
-            memcpy(png->data() + start + 8, other.data(), smaller);
-            packed = smaller;
+        for (libdeflate_compressor* c : {compressor, strong}) {
+            if (!c || (c == strong && packed >= rows.size() / kFlatRatio))
+                continue;
+            size_t smaller = libdeflate_zlib_compress(c, rows.data(), rows.size(), other.data(), bound);
+            if (smaller != 0 && smaller < packed) {
+                png->resize(start + 8 + smaller);
+                memcpy(png->data() + start + 8, other.data(), smaller);
+                packed = smaller;
+            }
         }
     }
     png->resize(start + 8 + packed);

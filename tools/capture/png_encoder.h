@@ -1,8 +1,11 @@
 #pragma once
 // PNG files of captured frames: 8-bit RGB, every row through PNG's Paeth
-// filter, deflated by libdeflate.
+// filter, deflated as literals and runs (deflate_runs.h) or, for pictures
+// that are nearly flat, by libdeflate.
 // The same pixels always give the same bytes; no chunk but IHDR, pHYs (72
 // dots an inch), IDAT and IEND is written.
+#include "deflate_runs.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +23,7 @@ public:
 private:
     struct libdeflate_compressor* compressor;
     struct libdeflate_compressor* strong;  // for nearly flat pictures
+    RunDeflater runs;
     std::vector<unsigned char> rows;     // filtered rows, each after its filter byte
     std::vector<unsigned char> line[2];  // this row and the one above, as RGB
 };

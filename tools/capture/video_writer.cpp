@@ -1,5 +1,7 @@
 #include "video_writer.h"
 
+#include "support/tool_support.h"
+
 #include "platform/exit.h"
 #include "platform/stop_signals.h"
 #include "render/output_size.h"
@@ -12,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +43,33 @@ std::string FindFfmpeg(std::string* error)
     *error = "--video needs ffmpeg, which is not on PATH: install it (on Debian or Ubuntu: sudo apt-get install "
              "ffmpeg), or capture PNG frames with --out DIR instead";
     return "";
+}
+
+const char* const kVideoPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast", "medium",
+                                     "slow",      "slower",    "veryslow", "placebo", nullptr};
+
+bool IsVideoPreset(const std::string& name)
+{
+    for (const char* const* p = kVideoPresets; *p; ++p)
+        if (name == *p)
+            return true;
+    return false;
+}
+
+unsigned VideoEncoderThreads()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    unsigned n = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? unsigned(CPU_COUNT(&cpus)) : 1u;
+    return n > 1 ? n / 2 : 1;
+}
+
+std::vector<std::string> VideoEncoderArgs(const VideoEncoding& encoding, unsigned threads)
+{
+    char crf[32];
+    snprintf(crf, sizeof crf, "%g", encoding.quality);
+    return {"-c:v", "libx264", "-preset", encoding.preset, "-crf", crf, "-threads",
+            std::to_string(threads ? threads : 1u), "-pix_fmt", "yuv420p"};
 }
 
 namespace {
@@ -141,9 +172,11 @@ std::string VideoWriter::ScratchPath(const char* suffix) const
     }
 }
 
-bool VideoWriter::Prepare(const std::string& ffmpegPath, const std::string& out, std::string* error)
+bool VideoWriter::Prepare(const std::string& ffmpegPath, const std::string& out, const VideoEncoding& how,
+                          std::string* error)
 {
     ffmpeg = ffmpegPath;
+    encoding = how;
     outPath = out;
     if (out.empty() || out.back() == '/') {
         *error = "--video: \"" + out + "\" names no file";
@@ -181,15 +214,17 @@ bool VideoWriter::StartEncoder(uint32_t w, uint32_t h, uint32_t fps, std::string
     signal(SIGPIPE, SIG_IGN);
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const std::string rate = std::to_string(fps);
-    // GL's rows come bottom-up; yuv420p needs even sides, so an odd side gets
-    // one black row or column.
+    // The pixels as the GL keeps them (four bytes, blue first), whose read
+    // back is a plain copy; GL's rows come bottom-up; yuv420p needs even
+    // sides, so an odd side gets one black row or column.
     std::string filter = "vflip";
     if (w % 2 || h % 2)
         filter += ",pad=ceil(iw/2)*2:ceil(ih/2)*2";
     std::vector<std::string> args =
-        Concat(kQuiet, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate, "-i",
-                        "pipe:0", "-vf", filter, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", rate, "-y",
-                        "-f", "matroska", videoOnlyPath});
+        Concat(Concat(kQuiet, {"-f", "rawvideo", "-pixel_format", "bgra", "-video_size", size, "-framerate", rate,
+                               "-i", "pipe:0", "-vf", filter}),
+               VideoEncoderArgs(encoding, VideoEncoderThreads()));
+    args = Concat(args, {"-r", rate, "-y", "-f", "matroska", videoOnlyPath});
     encoder = Spawn(ffmpeg, args, fds[0], fds[1], error);
     close(fds[0]);
     if (encoder < 0) {
@@ -200,9 +235,33 @@ bool VideoWriter::StartEncoder(uint32_t w, uint32_t h, uint32_t fps, std::string
     pipeFd = fds[1];
     width = w;
     height = h;
-    pixels = static_cast<unsigned char*>(malloc(size_t(w) * h * 3));
-    if (!pixels) {
-        *error = "out of memory for a " + size + " frame";
+    // The larger the pipe, the fewer turns ffmpeg takes to read a frame.
+    fcntl(pipeFd, F_SETPIPE_SZ, 1 << 20);
+    const int capacity = fcntl(pipeFd, F_GETPIPE_SZ);
+    pipeBytes = capacity > 0 ? size_t(capacity) : size_t(65536);
+    frameBytes = size_t(w) * h * 4;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t slotBytes = (frameBytes + page - 1) / page * page;
+    slots.resize(2 + (pipeBytes + frameBytes - 1) / frameBytes);
+    for (Slot& slot : slots) {
+        slot.pixels = static_cast<unsigned char*>(aligned_alloc(page, slotBytes));
+        if (!slot.pixels) {
+            *error = "out of memory for " + std::to_string(slots.size()) + " frames of " + size;
+            return false;
+        }
+    }
+    sender = std::thread([this] { Send(); });
+    return true;
+}
+
+// Waits until the slot's pages have left the pipe.
+bool VideoWriter::FreeSlot(size_t slot, std::string* error)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    const uint64_t end = slots[slot].end;
+    changed.wait(hold, [&] { return sendFailed || end == 0 || sentBytes >= end + pipeBytes; });
+    if (sendFailed) {
+        *error = sendError;
         return false;
     }
     return true;
@@ -220,30 +279,81 @@ bool VideoWriter::AddBackBuffer(uint32_t w, uint32_t h, uint32_t fps, std::strin
         *error = "the window changed size during the capture; a video has one size";
         return false;
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const size_t slot = size_t(frames % slots.size());
+    if (!FreeSlot(slot, error))
+        return false;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadBuffer(OutputReadBuffer());
-    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_RGB, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    size_t left = size_t(w) * h * 3;
-    const unsigned char* p = pixels;
-    while (left > 0) {
-        ssize_t n = write(pipeFd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = std::string("ffmpeg stopped taking frames: ") + strerror(errno);
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, slots[slot].pixels);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        queuedBytes += frameBytes;
+        slots[slot].end = queuedBytes;
     }
+    changed.notify_all();
     ++frames;
     return true;
 }
 
+// Hands the queued frames to the pipe in order: vmsplice gives it the
+// slot's pages without a copy (write where the kernel refuses that).
+void VideoWriter::Send()
+{
+    bool splice = true;
+    for (;;) {
+        const unsigned char* p;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return stopSending || queuedBytes > sentBytes; });
+            if (queuedBytes == sentBytes)
+                return;
+            p = slots[size_t(sentBytes / frameBytes % slots.size())].pixels;
+        }
+        size_t left = frameBytes;
+        while (left > 0) {
+            iovec piece = {const_cast<unsigned char*>(p), left};
+            ssize_t n = splice ? vmsplice(pipeFd, &piece, 1, 0) : write(pipeFd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && splice && (errno == EINVAL || errno == ENOSYS)) {
+                splice = false;
+                continue;
+            }
+            if (n <= 0) {
+                std::lock_guard<std::mutex> hold(lock);
+                sendFailed = true;
+                sendError = std::string("ffmpeg stopped taking frames: ") + strerror(n < 0 ? errno : EPIPE);
+                changed.notify_all();
+                return;
+            }
+            p += n;
+            left -= size_t(n);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                sentBytes += uint64_t(n);
+            }
+            changed.notify_all();
+        }
+    }
+}
+
+// Sends what is queued (unless ffmpeg is gone) and ends the sending thread.
+void VideoWriter::StopSending()
+{
+    if (!sender.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stopSending = true;
+    }
+    changed.notify_all();
+    sender.join();
+}
+
 bool VideoWriter::EndEncoder(std::string* error)
 {
+    StopSending();
     if (pipeFd >= 0) {
         close(pipeFd);
         pipeFd = -1;
@@ -254,6 +364,10 @@ bool VideoWriter::EndEncoder(std::string* error)
     encoder = -1;
     bool ok = Reap(pid, "encoding the frames", error);
     ForgetOnAbandon(encoderSlot);
+    if (ok && sendFailed) {
+        *error = sendError;
+        return false;
+    }
     return ok;
 }
 
@@ -265,9 +379,43 @@ bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
     }
     if (!EndEncoder(error))
         return false;
-    std::vector<std::string> args = Concat(kQuiet, {"-i", videoOnlyPath});
+    if (!Mux({"-i", videoOnlyPath}, wavPath, error))
+        return false;
+    unlink(videoOnlyPath.c_str());
+    videoOnlyPath.clear();
+    ForgetOnAbandon(videoOnlySlot);
+    return Name(error);
+}
+
+bool VideoWriter::Join(const std::vector<std::string>& videos, const std::vector<uint64_t>& frames, uint32_t fps,
+                       const std::string& wavPath, std::string* error)
+{
+    // The concat demuxer's list: one line a file, quoted as it reads quotes,
+    // with its length from its frames (the files' own lengths come in whole
+    // milliseconds, and each join would lose a part of one).
+    const std::string list = ScratchPath("-videos.txt");
+    const AbandonSlot listSlot = RemoveOnAbandon(list.c_str());
+    FILE* f = fopen(list.c_str(), "wb");
+    bool listed = f != nullptr;
+    for (size_t i = 0; i < videos.size(); ++i)
+        listed = listed && fprintf(f, "file %s\nduration %.6f\n", ShellQuote(videos[i]).c_str(),
+                                   double(frames[i]) / fps) > 0;
+    listed = f && fclose(f) == 0 && listed;
+    bool made = listed && Mux({"-f", "concat", "-safe", "0", "-i", list}, wavPath, error);
+    if (!listed)
+        *error = "cannot write \"" + list + "\": " + strerror(errno);
+    unlink(list.c_str());
+    ForgetOnAbandon(listSlot);
+    return made && Name(error);
+}
+
+bool VideoWriter::Mux(const std::vector<std::string>& video, const std::string& wavPath, std::string* error)
+{
+    std::vector<std::string> args = Concat(kQuiet, video);
     if (!wavPath.empty())
         args = Concat(args, {"-i", wavPath, "-map", "0:v:0", "-map", "1:a:0", "-c:a", "aac", "-b:a", "192k"});
+    else
+        args = Concat(args, {"-map", "0:v:0"});
     args = Concat(args, {"-c:v", "copy"});
     if (Extension(outPath).empty())
         args = Concat(args, {"-f", "mp4"});
@@ -278,11 +426,11 @@ bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
     AbandonSlot muxer = KillOnAbandon(pid, SIGKILL);
     bool muxed = Reap(pid, "muxing the music", error);
     ForgetOnAbandon(muxer);
-    if (!muxed)
-        return false;
-    unlink(videoOnlyPath.c_str());
-    videoOnlyPath.clear();
-    ForgetOnAbandon(videoOnlySlot);
+    return muxed;
+}
+
+bool VideoWriter::Name(std::string* error)
+{
     // A stop asked for meanwhile: the video stays unnamed (and is removed).
     if (StopSignal() != 0) {
         *error = std::string("stopped by ") + StopSignalName(StopSignal()) + "; the video is not made";
@@ -311,13 +459,16 @@ bool VideoWriter::Finish(const std::string& wavPath, std::string* error)
 
 void VideoWriter::Abandon()
 {
+    // Its output is not wanted: no need to let it finish the file; the
+    // sender then finds the pipe closed.
+    if (encoder > 0)
+        kill(encoder, SIGKILL);
+    StopSending();
     if (pipeFd >= 0) {
         close(pipeFd);
         pipeFd = -1;
     }
     if (encoder > 0) {
-        // Its output is not wanted: no need to let it finish the file.
-        kill(encoder, SIGKILL);
         int status;
         while (waitpid(encoder, &status, 0) < 0 && errno == EINTR) {
         }
@@ -328,6 +479,7 @@ void VideoWriter::Abandon()
         unlink(videoOnlyPath.c_str());
     if (!partialPath.empty())
         unlink(partialPath.c_str());
-    free(pixels);
-    pixels = nullptr;
+    for (Slot& slot : slots)
+        free(slot.pixels);
+    slots.clear();
 }

@@ -120,3 +120,11 @@ std::string FileLine(const std::string& file, int line, const std::string& text)
 {
     return file + ":" + std::to_string(line) + ": " + text;
 }
+
+std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}

@@ -57,3 +57,7 @@ bool FindConfiguration(const std::string& directory);
 
 // "a.txt:12: text" for messages about a place in a file.
 std::string FileLine(const std::string& file, int line, const std::string& text);
+
+// `text` as one word of a POSIX shell, which is also how ffmpeg's concat
+// lists quote: in single quotes, each ' as '\''.
+std::string ShellQuote(const std::string& text);
