@@ -31,9 +31,14 @@ FrameWriter::FrameWriter(unsigned workers)
     writeReadback = getenv("TESMAR_CAPTURE_READBACK") != nullptr;
     if (workers == 0)
         workers = std::max(1u, std::thread::hardware_concurrency());
-    limit = size_t(workers) * 2;
     for (unsigned i = 0; i < workers; ++i)
-        threads.emplace_back([this] { Work(); });
+        threads.emplace_back([this, i] { Work(i); });
+}
+
+unsigned FrameWriter::EncodersFor(uint64_t pixels, unsigned workers)
+{
+    const uint64_t fit = FRAME_PIPELINE_BYTES / std::max<uint64_t>(1, pixels * FRAME_PIPELINE_BYTES_PER_PIXEL);
+    return unsigned(std::max<uint64_t>(1, std::min<uint64_t>(fit, workers)));
 }
 
 FrameWriter::~FrameWriter()
@@ -98,7 +103,12 @@ bool FrameWriter::Queue(uint32_t width, uint32_t height, const std::string& path
             Fail("the window has no pixels to read");
             return false;
         }
+        if (encoders == 0) {
+            encoders = EncodersFor(uint64_t(width) * height, unsigned(threads.size()));
+            limit = size_t(encoders) * 2;
+        }
     }
+    changed.notify_all();  // the workers that take frames are known
     UnmapEncoded();
     if (writeReadback)
         WriteReadback(width, height, path);
@@ -186,7 +196,7 @@ void FrameWriter::UnmapEncoded()
 
 // Encodes into memory, then waits for its turn to write, so the files appear
 // in frame order and a failure leaves no later frame behind it.
-void FrameWriter::Work()
+void FrameWriter::Work(unsigned index)
 {
     // The encoders run at the program's own priority: below everything
     // else, other work on the machine would take their cores for as long as
@@ -197,8 +207,8 @@ void FrameWriter::Work()
         Job job;
         {
             std::unique_lock<std::mutex> hold(lock);
-            changed.wait(hold, [&] { return stopping || !waiting.empty(); });
-            if (waiting.empty())
+            changed.wait(hold, [&] { return stopping || (index < encoders && !waiting.empty()); });
+            if (waiting.empty() || index >= encoders)
                 return;
             job = std::move(waiting.front());
             waiting.pop_front();

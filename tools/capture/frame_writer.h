@@ -12,8 +12,12 @@
 
 class FrameWriter {
 public:
-    // `workers` 0 picks one per core. At most `workers` * 2 read-back frames
-    // wait for a worker; Queue blocks while that many do.
+    // `workers` 0 picks one per core. At most twice as many read-back frames
+    // as encode at once wait for a worker; Queue blocks while that many do.
+    // How many encode at once is set by the first frame's size: as many
+    // workers as fit FRAME_PIPELINE_BYTES, each with its frame and its
+    // scratch (FRAME_PIPELINE_BYTES_PER_PIXEL), and at least one, so a large
+    // --scale costs time rather than memory without end.
     explicit FrameWriter(unsigned workers = 0);
     ~FrameWriter();  // finishes what is queued
     FrameWriter(const FrameWriter&) = delete;
@@ -35,6 +39,8 @@ public:
     std::string Error();
 
     unsigned Workers() const { return unsigned(threads.size()); }
+    // The workers that encode frames of `pixels` pixels at once.
+    static unsigned EncodersFor(uint64_t pixels, unsigned workers);
 
 private:
     struct Job {
@@ -52,7 +58,7 @@ private:
         std::string path;
         uint32_t buffer;  // the pixel buffer object it goes into
     };
-    void Work();
+    void Work(unsigned index);
     void Fail(const std::string& message);
     bool Hand(Job job);          // to the workers
     Job Fresh(uint32_t width, uint32_t height, const std::string& path);
@@ -81,7 +87,8 @@ private:
     std::deque<Job> waiting;
     std::vector<std::vector<unsigned char>> spare;  // pixel buffers to reuse, without fresh page faults
     std::vector<uint32_t> encoded;  // mapped pixel buffer objects whose frames are encoded
-    size_t limit;
+    size_t limit = 0;       // frames that may wait; set with `encoders`
+    unsigned encoders = 0;  // workers taking frames, from the first one's size
     uint64_t queued = 0;       // jobs handed in
     uint64_t nextToWrite = 0;  // the sequence whose file goes next
     bool stopping = false;
@@ -89,6 +96,13 @@ private:
     std::string error;
     std::vector<std::thread> threads;
 };
+
+// The memory the frames in flight and their encoders may take, and what a
+// pixel costs there: 4 bytes waiting, 4 mapped for its worker, 3 filtered, 2
+// a token, 3 packed, and up to 3 of PNG, with the queue's two waiting frames
+// per encoder on top.
+const uint64_t FRAME_PIPELINE_BYTES = uint64_t(2) << 30;
+const uint64_t FRAME_PIPELINE_BYTES_PER_PIXEL = 4 + 4 + 3 + 2 + 3 + 3 + 2 * 4;
 
 // "DIR/000090.png" for frame 90.
 std::string FramePath(const std::string& dir, uint64_t frame);
