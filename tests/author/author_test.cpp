@@ -788,10 +788,12 @@ TEST(Author, EveryFileSavedShowsAsACaptureOfTheEditedProduction)
         Save(p, e, e.edit(before.back()));
         after.push_back(ReadFileBytes(p.dir.File(e.file)));
         expected.push_back(CaptureFrame(p.dir.Path(), "1", 320));
-        if (e.by != SaveBy::Tool)
+        if (e.by != SaveBy::Tool) {
             EXPECT_NE(before.back(), after.back()) << e.kind;
-        if (std::string(e.kind) != "music")
+        }
+        if (std::string(e.kind) != "music") {
             EXPECT_GT(MaxDifference(expected.back(), original), 0) << e.kind << ": the edit shows";
+        }
         p.dir.Write(e.file, before.back());
     }
 

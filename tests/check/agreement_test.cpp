@@ -332,9 +332,10 @@ void ExpectAgreement(const Production& p)
         // Whatever the player refuses is reported in its words: the reason
         // it gives after "FILE:LINE: ", up to its "ignored".
         const std::string reason = RefusalReason(d.said);
-        if (!reason.empty())
+        if (!reason.empty()) {
             EXPECT_NE(reported->second.find(reason), std::string::npos)
                 << "the player says " << d.said << "tesmar-check says " << reported->second;
+        }
     }
     for (const auto& [number, what] : idle)
         EXPECT_TRUE(scriptReported.count(number))

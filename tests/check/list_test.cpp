@@ -225,7 +225,7 @@ TEST(CheckList, ObjectNumbersAreThoseTheEventsUse)
         SCOPED_TRACE(objects[n]["name"].text);
         EXPECT_EQ(objects[n]["number"].number, double(n));
         ScriptEvent e;
-        char line[64];
+        char line[96];
         snprintf(line, sizeof line, "0 SCENE quad FX_ROTATE_OBJ %zu %zu 0 1 0\n", n, n + 1);
         EventScript::ParseEventLine(line, &e);
         FireSceneEvent(*scene, e);
