@@ -109,29 +109,10 @@ std::vector<unsigned char> ToBgra(const Image& image, unsigned char fourth = 0)
     return bgra;
 }
 
-struct Wav {
-    int rate = 0, channels = 0;
-    std::vector<short> samples;
-};
-
-Wav ReadWav(const std::string& path)
-{
-    Wav wav;
-    SF_INFO info = {};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f)
-        return wav;
-    wav.rate = info.samplerate;
-    wav.channels = info.channels;
-    wav.samples.resize(size_t(info.frames) * size_t(info.channels));
-    sf_readf_short(f, wav.samples.data(), info.frames);
-    sf_close(f);
-    return wav;
-}
 
 // Checks that the WAV holds the music's samples from absolute sample `begin`
 // (the music looping every `musicFrames`) for `frames` sample frames.
-void ExpectMusic(const Wav& wav, long begin, long frames, long musicFrames)
+void ExpectMusic(const WavSamples& wav, long begin, long frames, long musicFrames)
 {
     ASSERT_EQ(wav.rate, kRate);
     ASSERT_EQ(wav.channels, 2);
@@ -211,7 +192,7 @@ TEST_F(CaptureOfDemo, WavHoldsTheMusicFromTheStartForTheWrittenFrames)
 {
     ASSERT_EQ(status, 0) << err;
     // 121 frames of 735 samples (44100 / 60).
-    ExpectMusic(ReadWav(Out("music.wav")), 0, 121 * 735, 3 * kRate);
+    ExpectMusic(ReadWavSamples(Out("music.wav")), 0, 121 * 735, 3 * kRate);
 }
 
 TEST_F(CaptureOfDemo, ASecondCaptureIsByteIdentical)
@@ -357,7 +338,7 @@ TEST(Capture, FromAndToWriteTheirFramesAndTheLoopingMusicOverThem)
     std::vector<std::string> expected = FrameNames(15, 45);
     expected.push_back("music.wav");
     EXPECT_EQ(FilesIn(p.dir.File("clip")), expected);
-    ExpectMusic(ReadWav(p.dir.File("clip/music.wav")), 22050, 67620 - 22050, kRate);
+    ExpectMusic(ReadWavSamples(p.dir.File("clip/music.wav")), 22050, 67620 - 22050, kRate);
     EXPECT_NE(err.find("-framerate 30 -start_number 15 -i clip/%06d.png"), std::string::npos) << err;
     // The frames before --from still ran: the spin (one step per frame) and
     // the camera (by time) are where a capture from 0 has them.

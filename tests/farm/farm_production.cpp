@@ -71,18 +71,3 @@ std::vector<std::string> SegmentFrameNames(uint64_t first, uint64_t total, unsig
     }
     return names;
 }
-
-WavSamples ReadWavSamples(const std::string& path)
-{
-    WavSamples wav;
-    SF_INFO info = {};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f)
-        return wav;
-    wav.rate = info.samplerate;
-    wav.channels = info.channels;
-    wav.samples.resize(size_t(info.frames) * size_t(info.channels));
-    sf_readf_short(f, wav.samples.data(), info.frames);
-    sf_close(f);
-    return wav;
-}

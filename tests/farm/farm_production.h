@@ -34,9 +34,3 @@ std::map<std::string, std::string> FolderFiles(const std::string& dir);
 // name ("000005.png"); none for an empty segment.
 std::vector<std::string> SegmentFrameNames(uint64_t first, uint64_t total, unsigned k, unsigned n);
 
-// The 16-bit samples of a WAV, and its rate and channels.
-struct WavSamples {
-    int rate = 0, channels = 0;
-    std::vector<short> samples;
-};
-WavSamples ReadWavSamples(const std::string& path);

@@ -3,6 +3,7 @@
 #include "farm_production.h"
 
 #include "support/png_frame.h"
+#include "support/sound_files.h"
 
 #include <gtest/gtest.h>
 

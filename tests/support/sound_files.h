@@ -116,6 +116,27 @@ inline bool WriteSilence(const std::string& path, int format, int rate, int chan
     return sf_close(f) == 0 && ok;
 }
 
+// The 16-bit samples of a WAV (interleaved), and its rate and channels; none
+// when it cannot be read.
+struct WavSamples {
+    int rate = 0, channels = 0;
+    std::vector<short> samples;
+};
+inline WavSamples ReadWavSamples(const std::string& path)
+{
+    WavSamples wav;
+    SF_INFO info = {};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+        return wav;
+    wav.rate = info.samplerate;
+    wav.channels = info.channels;
+    wav.samples.resize(size_t(info.frames) * size_t(info.channels));
+    sf_readf_short(f, wav.samples.data(), info.frames);
+    sf_close(f);
+    return wav;
+}
+
 // Puts `total` into the sample count of a FLAC file's STREAMINFO header
 // (0: no length given), as a damaged or hostile file may have it.
 inline bool SetFlacTotalSamples(const std::string& path, uint64_t total)
