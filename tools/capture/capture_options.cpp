@@ -117,13 +117,8 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
     CaptureOptions o;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        CommonOptions common;
-        if (TakeCommonOption(argc, argv, &i, &common, error)) {
-            o.help |= common.help;
-            if (!common.directory.empty())
-                o.directory = common.directory;
+        if (TakeCommonOption(argc, argv, &i, &o.help, &o.directory, error))
             continue;
-        }
         if (!error->empty())
             return false;
         if (arg == "--discard") {

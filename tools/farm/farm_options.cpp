@@ -75,13 +75,8 @@ bool ParseFarmOptions(int argc, char** argv, FarmOptions* options, std::string* 
         ++i;
     }
     for (; i < argc; ++i) {
-        CommonOptions common;
-        if (TakeCommonOption(argc, argv, &i, &common, error)) {
-            o.help |= common.help;
-            if (!common.directory.empty())
-                o.directory = common.directory;
+        if (TakeCommonOption(argc, argv, &i, &o.help, &o.directory, error))
             continue;
-        }
         if (!error->empty())
             return false;
         const std::string arg = argv[i];

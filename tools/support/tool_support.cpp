@@ -63,6 +63,17 @@ bool TakeCommonOption(int argc, char** argv, int* i, CommonOptions* options, std
     return true;
 }
 
+bool TakeCommonOption(int argc, char** argv, int* i, bool* help, std::string* directory, std::string* error)
+{
+    CommonOptions common;
+    if (!TakeCommonOption(argc, argv, i, &common, error))
+        return false;
+    *help |= common.help;
+    if (!common.directory.empty())
+        *directory = common.directory;
+    return true;
+}
+
 int ParseToolCommandLine(int argc, char** argv, std::initializer_list<Flag> flags, const char* usage,
                          CommonOptions* common, std::vector<std::string>* words)
 {

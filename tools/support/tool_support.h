@@ -30,6 +30,9 @@ struct CommonOptions {
     std::string directory;  // empty: the working directory
 };
 bool TakeCommonOption(int argc, char** argv, int* i, CommonOptions* options, std::string* error);
+// The same, straight into a tool's own fields: --help sets `help`, -C DIR
+// replaces `directory`.
+bool TakeCommonOption(int argc, char** argv, int* i, bool* help, std::string* directory, std::string* error);
 
 // A whole command line of the common options, the tool's flags (each sets
 // its bool) and the words that are no option. Returns -1 to go on; else the
