@@ -43,15 +43,22 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-// A production that never stops by itself: the quad shown from the start,
-// over three seconds of looping music.
-void WriteEndlessProduction(const TempDir& dir, const std::string& sound = "data/musica/tema.wav")
+// The quad shown from the start, and no stop.
+ProductionFiles ShownQuad()
 {
     ProductionFiles files;
     files.width = kWidth;
     files.height = kHeight;
     files.sceneName = "placa";
     files.script = "0.0 SCENE placa FX_SHOW\n";
+    return files;
+}
+
+// A production that never stops by itself: the quad shown from the start,
+// over three seconds of looping music.
+void WriteEndlessProduction(const TempDir& dir, const std::string& sound = "data/musica/tema.wav")
+{
+    ProductionFiles files = ShownQuad();
     files.sound = sound;
     if (sound == "data/musica/tema.wav") {
         EXPECT_TRUE(WriteToneWav(dir.File(sound), 44100, 2, 3.0, 440.0, 0.5));
@@ -358,13 +365,8 @@ TEST(StopSignals, StopTheCaptureKeepingWhatItWrote)
 TEST(OwnXServer, RelativePathsWorkWithoutADisplay)
 {
     TempDir dir("own-x");
-    ProductionFiles files;
-    files.width = kWidth;
-    files.height = kHeight;
-    files.sceneName = "placa";
-    files.script = "0.0 SCENE placa FX_SHOW\n";
     // Written at the top, then moved into prod/.
-    WriteProduction(dir, files);
+    WriteProduction(dir, ShownQuad());
     fs::create_directories(dir.File("prod"));
     for (const char* name : {"preconfig.txt", "data"})
         fs::rename(dir.File(name), dir.File(std::string("prod/") + name));
@@ -420,12 +422,7 @@ TEST(OwnXServer, WithoutXvfbSaysWhatToInstall)
 TEST(OwnXServer, ToolsStartedTogetherNeverShareOne)
 {
     TempDir dir("own-x-together");
-    ProductionFiles files;
-    files.width = kWidth;
-    files.height = kHeight;
-    files.sceneName = "placa";
-    files.script = "0.0 SCENE placa FX_SHOW\n";
-    WriteProduction(dir, files);
+    WriteProduction(dir, ShownQuad());
     const int kTools = 4;
     std::vector<pid_t> pids;
     for (int i = 0; i < kTools; ++i) {
